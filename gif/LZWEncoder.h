@@ -18,7 +18,6 @@ protected:
     void EncodeBody() override;
 
 private:
-    int prefixCode_ = 0;
     int nextFreeCode_ = 0;
     std::unique_ptr<THashTable> table_;
     std::unique_ptr<StringIndex> index_;

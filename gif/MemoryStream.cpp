@@ -25,6 +25,7 @@ void MemoryStream::write(const void* buffer, std::size_t count) {
     if (pos_ == bytes_.size()) {
         bytes_.insert(bytes_.end(), src, src + count);
     } else {
+        // A write past the end fills the gap with zeros.
         if (pos_ + count > bytes_.size()) {
             bytes_.resize(pos_ + count);
         }
@@ -44,10 +45,8 @@ std::int64_t MemoryStream::seek(std::int64_t offset, SeekOrigin origin) {
     if (target < 0) {
         throw std::out_of_range("Seek before the start of the stream");
     }
-    // Seeking past the end is allowed; a later write fills the gap with zeros.
-    if (static_cast<std::size_t>(target) > bytes_.size()) {
-        bytes_.resize(static_cast<std::size_t>(target));
-    }
+    // Seeking past the end is allowed: reads there find nothing, and a
+    // write there fills the gap with zeros.
     pos_ = static_cast<std::size_t>(target);
     return target;
 }

@@ -15,6 +15,14 @@ struct GiflibFrame {
     int height = 0;
     bool interlaced = false;
     std::vector<std::uint8_t> pixels;
+    // The frame's effective table as 0x00BBGGRR colours (local, else global).
+    std::vector<std::uint32_t> palette;
+    bool hasControl = false;
+    int delay = 0;
+    int disposal = 0;
+    int transparentIndex = -1;
+    // Repeat count of a looping block before this frame, -1 when none.
+    int loopCount = -1;
 };
 
 struct GiflibResult {
@@ -24,6 +32,12 @@ struct GiflibResult {
     int canvasHeight = 0;
     std::vector<GiflibFrame> frames;
 };
+
+// The pictures a viewer shows, one per frame, as 0x00BBGGRR canvas pixels:
+// each frame drawn over the previous state (transparent pixels skipped),
+// then its disposal applied. The canvas starts as `background`.
+std::vector<std::vector<std::uint32_t>> composeFrames(const GiflibResult& gif,
+                                                      std::uint32_t background = 0);
 
 // Decodes a whole GIF held in memory with giflib, the independent decoder
 // the tests check our files against.
