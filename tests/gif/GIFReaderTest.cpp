@@ -99,6 +99,13 @@ TEST(GIFWriter, FilesDecodeInGiflibAndFfmpeg) {
             if (f->FirstControlBlock != nullptr) {
                 EXPECT_EQ(g.delay, f->FirstControlBlock->FrameDelay()) << c.name;
             }
+            int loops = -1;
+            for (int e = 0; e < f->FrameExtensions.Count(); ++e) {
+                if (auto* loop = dynamic_cast<TGIFAppExtNSLoop*>(f->FrameExtensions.Extension(e))) {
+                    loops = loop->RepeatCount;
+                }
+            }
+            EXPECT_EQ(g.loopCount, loops) << c.name << " frame " << i;
         }
         if (!haveFfmpeg) {
             continue;

@@ -8,13 +8,13 @@
 namespace lumaroll::test {
 
 std::vector<std::vector<std::uint32_t>> ffmpegFrames(const std::string& path, int width, int height,
-                                                     std::string* error) {
+                                                     std::string* error, int maxFrames) {
     TempDir dir;
     const std::string raw = dir.file("frames.rgb");
     const std::string log = dir.file("log.txt");
-    const std::string command = "ffmpeg -nostdin -v error -i '" + path +
-                                "' -vsync 0 -f rawvideo -pix_fmt rgb24 -y '" + raw + "' 2>'" + log +
-                                "'";
+    const std::string limit = maxFrames > 0 ? " -frames:v " + std::to_string(maxFrames) : "";
+    const std::string command = "ffmpeg -nostdin -v error -i '" + path + "' -vsync 0" + limit +
+                                " -f rawvideo -pix_fmt rgb24 -y '" + raw + "' 2>'" + log + "'";
     std::vector<std::vector<std::uint32_t>> frames;
     if (runCommand(command) != 0) {
         if (error != nullptr) {

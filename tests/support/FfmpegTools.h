@@ -9,8 +9,10 @@ namespace lumaroll::test {
 // Decodes every picture of a file with the ffmpeg command into 0x00BBGGRR
 // pixels of width x height (no frames dropped or repeated). Empty when
 // ffmpeg fails; error receives what it said.
+// maxFrames > 0 stops after that many pictures.
 std::vector<std::vector<std::uint32_t>> ffmpegFrames(const std::string& path, int width, int height,
-                                                     std::string* error = nullptr);
+                                                     std::string* error = nullptr,
+                                                     int maxFrames = 0);
 
 // The folder of shared real-world clips, or "" when it is not there.
 std::string mediaDir();

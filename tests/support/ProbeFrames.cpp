@@ -1,0 +1,63 @@
+#include "ProbeFrames.h"
+
+#include "Process.h"
+
+#include <sstream>
+
+namespace lumaroll::test {
+
+namespace {
+
+// a * b / c rounded to nearest, halves away from zero.
+std::int64_t rescale(std::int64_t a, std::int64_t b, std::int64_t c) {
+    const __int128 p = static_cast<__int128>(a) * b;
+    const __int128 half = c / 2;
+    return static_cast<std::int64_t>(p >= 0 ? (p + half) / c : -((-p + half) / c));
+}
+
+} // namespace
+
+std::vector<ProbedFrame> probeFrames(const std::string& path) {
+    std::string streamText;
+    if (runCommand("ffprobe -v error -select_streams v:0 -show_entries stream=time_base,start_pts "
+                   "-of default=nw=1 '" +
+                       path + "'",
+                   &streamText) != 0) {
+        return {};
+    }
+    std::int64_t num = 1, den = 1, start = 0;
+    std::istringstream streamLines(streamText);
+    for (std::string line; std::getline(streamLines, line);) {
+        if (line.rfind("time_base=", 0) == 0) {
+            std::sscanf(line.c_str(), "time_base=%ld/%ld", &num, &den);
+        } else if (line.rfind("start_pts=", 0) == 0 && line != "start_pts=N/A") {
+            start = std::stoll(line.substr(10));
+        }
+    }
+    std::string frameText;
+    if (runCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                   "frame=best_effort_timestamp,key_frame -of csv=p=0 '" +
+                       path + "'",
+                   &frameText) != 0) {
+        return {};
+    }
+    std::vector<ProbedFrame> frames;
+    std::istringstream lines(frameText);
+    std::int64_t previous = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto comma = line.find(',');
+        if (comma == std::string::npos) {
+            continue;
+        }
+        ProbedFrame f;
+        f.key = line.substr(0, comma) == "1";
+        const std::string ts = line.substr(comma + 1);
+        f.time = ts.empty() || ts == "N/A" ? previous
+                                           : rescale(std::stoll(ts) - start, num * 1000000, den);
+        previous = f.time;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+} // namespace lumaroll::test

@@ -1,0 +1,328 @@
+// The video source on real and made clips: classification, stream facts,
+// stepping through every picture, seeking, stepping back, the RGB picture,
+// and damaged input.
+#include "video/VideoDecoder.h"
+
+#include "VideoFixtures.h"
+#include "support/ProbeFrames.h"
+#include "video/ProgressSink.h"
+#include "video/VideoOpen.h"
+#include "video/VideoSeek.h"
+
+#include <chrono>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace lumaroll {
+namespace {
+
+struct ClassCase {
+    const char* file;
+    bool real; // from the shared media folder, else made by the tests
+    OpenResult expected;
+};
+
+TEST(VideoOpen, ClassifiesFiles) {
+    const ClassCase cases[] = {
+        {"still_451x300.png", true, OpenStillImage},
+        {"still_451x300.jpg", true, OpenStillImage},
+        {"audio_mp3_with_cover_art.mp3", true, OpenAudio},
+        {"audio_only_aac.m4a", true, OpenAudio},
+        {"audio_only_vorbis.ogg", true, OpenAudio},
+        {"vp9_720p_opus_no_duration.webm", true, OpenNoDuration},
+        {"h264_960x540_2997fps_bframes_aac.mp4", true, OpenUsable},
+        {"mpeg1_320x240_2997fps.mpg", true, OpenUsable},
+        {"wmv2_640x356_1frame.wmv", true, OpenUsable},
+        {"still.png", false, OpenStillImage},
+        {"still.jpg", false, OpenStillImage},
+        {"audio.m4a", false, OpenAudio},
+        {"raw.h264", false, OpenNoDuration},
+        {"no_streams.txt", false, OpenFailed},
+        {"empty.mp4", false, OpenFailed},
+        {"noise.mp4", false, OpenFailed},
+        {"h264_bframes.mp4", false, OpenUsable},
+    };
+    const std::string media = test::mediaDir();
+    TVideoDecoder decoder;
+    for (const ClassCase& c : cases) {
+        std::string path;
+        if (c.real) {
+            if (media.empty()) {
+                continue;
+            }
+            path = media + "/" + c.file;
+        } else {
+            path = test::MadeClips::Get()[c.file];
+            ASSERT_FALSE(path.empty()) << c.file;
+        }
+        EXPECT_EQ(OpenVideoFile(decoder, path), c.expected) << c.file;
+    }
+    EXPECT_EQ(OpenVideoFile(decoder, "/nonexistent/file.mp4"), OpenFailed);
+    EXPECT_FALSE(decoder.IsOpen()) << "a file that cannot be opened leaves the decoder closed";
+}
+
+TEST(VideoOpen, AllRealVideosOpen) {
+    REAL_CLIP(dir, "");
+    const char* videos[] = {"h264_960x540_2997fps_bframes_aac.mp4",
+                            "h264_720p_20fps_bframes_noaudio.mp4",
+                            "h264_yuv444_720p_20fps_silent_mp3.mp4",
+                            "h264_720p_25fps_aac.mp4",
+                            "h264_720p_vfr_rotated180_aac.mp4",
+                            "h264_640x360_fps179over6_40s.mp4",
+                            "vp8_720p_24fps_vorbis_30s.webm",
+                            "vp8_1080x608_2997fps.webm",
+                            "vp9_512x288_25fps.webm",
+                            "h264_640x480_30fps.mkv",
+                            "mpeg4_xvid_320x240_25fps_mp3.avi",
+                            "mjpeg_640x480_10fps_pcm.mov",
+                            "mjpeg_176x144_2997fps_fragmented.mov",
+                            "vp6_112x80_10fps.flv",
+                            "h264_400x170_24fps_aac_nonzero_start.ts",
+                            "h264_1080i_2997fps_ac3_camcorder.mts",
+                            "h263_352x288_30fps_amrnb.3gp",
+                            "theora_400x300_30fps.ogv",
+                            "mpeg1_320x240_2997fps.mpg",
+                            "msmpeg4v3_160x120_wmav2.asf",
+                            "wmv2_640x356_1frame.wmv"};
+    TVideoDecoder decoder;
+    for (const char* name : videos) {
+        ASSERT_EQ(OpenVideoFile(decoder, dir + name), OpenUsable) << name;
+        ASSERT_TRUE(decoder.DecodeNextFrame()) << name;
+        EXPECT_GE(decoder.FrameTime(), 0) << name;
+        BgraImage image;
+        EXPECT_TRUE(decoder.CopyFrameTo(image)) << name;
+        const TVideoFacts facts = ReadVideoFacts(decoder);
+        EXPECT_EQ(image.width, facts.FVideoWidth) << name;
+        EXPECT_GT(facts.FFrameDuration, 0) << name;
+    }
+}
+
+TEST(VideoOpen, FrameDurationOfNtscRate) {
+    MADE_CLIP(path, "ntsc.mp4");
+    TVideoDecoder decoder;
+    ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
+    const TVideoFacts facts = ReadVideoFacts(decoder);
+    EXPECT_NEAR(facts.FFrameDuration, 1001.0 / 30.0, 1e-9);
+    EXPECT_EQ(facts.FVideoWidth, 160);
+    EXPECT_EQ(facts.FVideoHeight, 120);
+    EXPECT_EQ(decoder.FrameTime(), kNoTime) << "no picture yet";
+}
+
+// Steps through the whole file and compares every picture time with ffprobe's.
+void expectStepsMatchProbe(const std::string& path, const std::string& name) {
+    const auto probed = test::probeFrames(path);
+    ASSERT_FALSE(probed.empty()) << name;
+    TVideoDecoder decoder;
+    ASSERT_TRUE(decoder.OpenFile(path)) << name;
+    std::vector<std::int64_t> times;
+    while (decoder.DecodeNextFrame()) {
+        times.push_back(decoder.FrameTime());
+    }
+    EXPECT_TRUE(decoder.EndOfStream());
+    ASSERT_EQ(times.size(), probed.size()) << name;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        ASSERT_NEAR(times[i], probed[i].time, 1) << name << " picture " << i;
+        if (i > 0) {
+            ASSERT_GT(times[i], times[i - 1]) << name << " picture " << i;
+        }
+    }
+}
+
+TEST(VideoDecoder, SteppingVisitsEveryPictureOnceInOrder) {
+    if (!test::haveProgram("ffprobe")) {
+        GTEST_SKIP() << "ffprobe is not installed";
+    }
+    for (const char* name : {"h264_bframes.mp4", "mpeg4.avi", "vp9.webm", "mjpeg.mov", "vfr.mkv"}) {
+        expectStepsMatchProbe(test::MadeClips::Get()[name], name);
+    }
+    const std::string media = test::mediaDir();
+    if (!media.empty()) {
+        for (const char* name :
+             {"h264_960x540_2997fps_bframes_aac.mp4", "h264_400x170_24fps_aac_nonzero_start.ts",
+              "h264_720p_vfr_rotated180_aac.mp4", "msmpeg4v3_160x120_wmav2.asf",
+              "vp8_1080x608_2997fps.webm"}) {
+            expectStepsMatchProbe(media + "/" + name, name);
+        }
+    }
+}
+
+class RecordingSink : public ProgressSink {
+public:
+    void UpdateProgress(bool, ProgressCaption caption, std::int64_t position,
+                        std::int64_t total) override {
+        EXPECT_EQ(caption, ProgressCaption::Locating);
+        if (position == -1) {
+            ++steps;
+        } else {
+            totals.push_back(total);
+        }
+    }
+    void ShowSeekFailed() override { ++failures; }
+
+    int steps = 0;
+    int failures = 0;
+    std::vector<std::int64_t> totals;
+};
+
+TEST(VideoSeek, AccurateSeekEndsOnTheFirstPictureAtOrAfterTheTarget) {
+    MADE_CLIP(path, "h264_long_gop.mp4");
+    const auto probed = test::probeFrames(path);
+    ASSERT_GT(probed.size(), 250u);
+    TVideoDecoder decoder;
+    ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
+    const double frameMs = ReadVideoFacts(decoder).FFrameDuration;
+    for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{57}, std::size_t{249},
+                          std::size_t{250}, std::size_t{287}, probed.size() - 1}) {
+        RecordingSink sink;
+        ASSERT_TRUE(SeekToTime(decoder, true, true, probed[k].time, true, frameMs, &sink)) << k;
+        EXPECT_EQ(decoder.FrameTime(), probed[k].time) << k;
+        if (k + 1 < probed.size()) {
+            // Between two pictures: the later one.
+            ASSERT_TRUE(SeekToTime(decoder, true, true, probed[k].time + 1, true, frameMs, &sink));
+            EXPECT_EQ(decoder.FrameTime(), probed[k + 1].time) << k;
+        }
+        EXPECT_EQ(sink.failures, 0);
+    }
+    // From the key frame at 0 to the picture at 11.48 s: 11 whole seconds of
+    // progress (275 frames), one step per picture decoded.
+    RecordingSink sink;
+    ASSERT_TRUE(SeekToTime(decoder, true, false, probed[287].time, true, frameMs, &sink));
+    ASSERT_FALSE(sink.totals.empty());
+    EXPECT_EQ(sink.totals.front(), 275);
+    EXPECT_EQ(sink.steps, 287);
+
+    RecordingSink past;
+    EXPECT_FALSE(
+        SeekToTime(decoder, true, true, probed.back().time + 100000, true, frameMs, &past));
+    EXPECT_EQ(past.failures, 1);
+}
+
+TEST(VideoSeek, FastSeekLandsOnAKeyFrame) {
+    MADE_CLIP(path, "h264_bframes.mp4");
+    const auto probed = test::probeFrames(path);
+    TVideoDecoder decoder;
+    ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
+    ASSERT_TRUE(SeekToTime(decoder, false, false, probed[45].time, false, 40.0, nullptr));
+    EXPECT_TRUE(decoder.FrameIsKey());
+    EXPECT_LE(decoder.FrameTime(), probed[45].time);
+    ASSERT_TRUE(SeekToTime(decoder, false, false, 0, false, 40.0, nullptr));
+    EXPECT_EQ(decoder.FrameTime(), 0);
+}
+
+std::size_t indexOf(const std::vector<test::ProbedFrame>& frames, std::int64_t time) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].time == time) {
+            return i;
+        }
+    }
+    return frames.size();
+}
+
+TEST(VideoDecoder, StepsBackAndToKeyFrames) {
+    for (const char* name : {"h264_bframes.mp4", "mpeg4.avi", "vp9.webm"}) {
+        const std::string path = test::MadeClips::Get()[name];
+        const auto probed = test::probeFrames(path);
+        ASSERT_GT(probed.size(), 40u) << name;
+        TVideoDecoder decoder;
+        ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable) << name;
+        for (std::size_t k : {std::size_t{1}, std::size_t{13}, std::size_t{30}, std::size_t{31}}) {
+            ASSERT_TRUE(SeekToTime(decoder, true, false, probed[k].time, false, 40.0, nullptr));
+            ASSERT_TRUE(decoder.PreviousFrame()) << name << " " << k;
+            EXPECT_EQ(decoder.FrameTime(), probed[k - 1].time) << name << " " << k;
+            ASSERT_TRUE(decoder.DecodeNextFrame());
+            EXPECT_EQ(decoder.FrameTime(), probed[k].time) << name << " then forward again";
+
+            ASSERT_TRUE(decoder.PreviousKeyFrame()) << name << " " << k;
+            const std::size_t key = indexOf(probed, decoder.FrameTime());
+            ASSERT_LT(key, k) << name;
+            EXPECT_TRUE(probed[key].key) << name << " " << k;
+
+            ASSERT_TRUE(SeekToTime(decoder, true, false, probed[k].time, false, 40.0, nullptr));
+            std::size_t next = k + 1;
+            while (next < probed.size() && !probed[next].key) {
+                ++next;
+            }
+            if (next < probed.size()) {
+                ASSERT_TRUE(decoder.NextKeyFrame()) << name << " " << k;
+                EXPECT_EQ(decoder.FrameTime(), probed[next].time) << name << " " << k;
+            }
+        }
+        ASSERT_TRUE(SeekToTime(decoder, true, false, 0, false, 40.0, nullptr));
+        EXPECT_FALSE(decoder.PreviousFrame()) << "nothing before the first picture";
+        EXPECT_EQ(decoder.FrameTime(), 0);
+    }
+}
+
+TEST(VideoDecoder, RgbPictureMatchesFfmpeg) {
+    std::vector<std::string> paths = {test::MadeClips::Get()["h264_bframes.mp4"],
+                                      test::MadeClips::Get()["mjpeg.mov"]};
+    const std::string media = test::mediaDir();
+    if (!media.empty()) {
+        paths.push_back(media + "/h264_yuv444_720p_20fps_silent_mp3.mp4");
+        paths.push_back(media + "/h264_640x480_30fps.mkv");
+    }
+    for (const std::string& path : paths) {
+        TVideoDecoder decoder;
+        BgraImage image;
+        ASSERT_TRUE(decoder.OpenFile(path));
+        EXPECT_FALSE(decoder.CopyFrameTo(image)) << "no picture decoded yet";
+        EXPECT_EQ(image.width, 0);
+        ASSERT_TRUE(decoder.DecodeNextFrame());
+        ASSERT_TRUE(decoder.CopyFrameTo(image));
+        const auto reference = test::ffmpegFrames(path, image.width, image.height, nullptr, 1);
+        ASSERT_FALSE(reference.empty()) << path;
+        double total = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < reference[0].size(); ++i) {
+            const std::uint32_t rgb = reference[0][i];
+            const std::uint8_t* bgra = image.pixels.data() + 4 * i;
+            for (int c = 0; c < 3; ++c) {
+                const int diff = std::abs(static_cast<int>((rgb >> (8 * c)) & 0xFF) - bgra[2 - c]);
+                total += diff;
+                worst = std::max(worst, diff);
+            }
+        }
+        EXPECT_LT(total / (3.0 * reference[0].size()), 1.0) << path;
+        EXPECT_LE(worst, 16) << path;
+    }
+}
+
+TEST(VideoDecoder, OddSizesAndDamagedFilesNeverHang) {
+    struct Case {
+        const char* file;
+        bool opens;
+    };
+    const Case cases[] = {{"tiny.mp4", true},         {"uhd.mp4", true},
+                          {"truncated.mp4", false},   {"corrupt_middle.mp4", true},
+                          {"no_pictures.mkv", false}, {"noise.mp4", false},
+                          {"empty.mp4", false}};
+    TVideoDecoder decoder;
+    for (const Case& c : cases) {
+        const std::string path = test::MadeClips::Get()[c.file];
+        ASSERT_FALSE(path.empty()) << c.file;
+        const auto start = std::chrono::steady_clock::now();
+        const OpenResult result = OpenVideoFile(decoder, path);
+        if (c.opens) {
+            EXPECT_EQ(result, OpenUsable) << c.file;
+        }
+        if (result == OpenUsable) {
+            int pictures = 0;
+            while (decoder.DecodeNextFrame() && pictures < 10000) {
+                ++pictures;
+            }
+            EXPECT_TRUE(decoder.EndOfStream()) << c.file;
+            decoder.PreviousFrame();
+            decoder.PreviousKeyFrame();
+            decoder.NextKeyFrame();
+            BgraImage image;
+            decoder.CopyFrameTo(image);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.file;
+        // A failure never leaves the decoder half-open: a good file opens next.
+        ASSERT_EQ(OpenVideoFile(decoder, test::MadeClips::Get()["mpeg4.avi"]), OpenUsable);
+        ASSERT_TRUE(decoder.DecodeNextFrame()) << "after " << c.file;
+    }
+}
+
+} // namespace
+} // namespace lumaroll

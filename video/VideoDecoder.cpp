@@ -1,0 +1,430 @@
+#include "VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+namespace lumaroll {
+
+struct TVideoDecoder::State {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* current = nullptr; // the picture on offer
+    AVFrame* scratch = nullptr;
+    AVFrame* pending = nullptr; // a picture already decoded that comes next
+    bool hasPicture = false;
+    bool hasPending = false;
+    std::int64_t pendingTime = kNoTime;
+    bool draining = false;
+    bool endOfStream = false;
+    std::int64_t frameTime = kNoTime;
+    SwsContext* scaler = nullptr;
+
+    State() {
+        packet = av_packet_alloc();
+        current = av_frame_alloc();
+        scratch = av_frame_alloc();
+        pending = av_frame_alloc();
+    }
+    ~State() {
+        close();
+        av_packet_free(&packet);
+        av_frame_free(&current);
+        av_frame_free(&scratch);
+        av_frame_free(&pending);
+    }
+
+    void close() {
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        sws_freeContext(scaler);
+        scaler = nullptr;
+        stream = nullptr;
+        av_frame_unref(current);
+        av_frame_unref(pending);
+        hasPicture = false;
+        hasPending = false;
+        draining = false;
+        endOfStream = false;
+        frameTime = kNoTime;
+    }
+
+    // One frame of the stream's rate, in microseconds.
+    std::int64_t frameDuration() const {
+        AVRational rate = stream->avg_frame_rate;
+        if (rate.num == 0 || rate.den == 0) {
+            rate = stream->r_frame_rate;
+        }
+        if (rate.num <= 0 || rate.den <= 0) {
+            return 40000;
+        }
+        return av_rescale(AV_TIME_BASE, rate.den, rate.num);
+    }
+
+    std::int64_t toStreamTime(std::int64_t t) const {
+        std::int64_t ts = av_rescale_q(t, AV_TIME_BASE_Q, stream->time_base);
+        if (stream->start_time != AV_NOPTS_VALUE) {
+            ts += stream->start_time;
+        }
+        return ts;
+    }
+
+    std::int64_t timeOf(const AVFrame* frame, std::int64_t previous) const {
+        std::int64_t pts = frame->best_effort_timestamp;
+        if (pts == AV_NOPTS_VALUE) {
+            pts = frame->pts;
+        }
+        if (pts == AV_NOPTS_VALUE) {
+            return previous == kNoTime ? 0 : previous + frameDuration();
+        }
+        if (stream->start_time != AV_NOPTS_VALUE) {
+            pts -= stream->start_time;
+        }
+        return av_rescale_q(pts, stream->time_base, AV_TIME_BASE_Q);
+    }
+
+    // Decodes the next picture of the stream into scratch.
+    bool decodeInto(AVFrame* out) {
+        int failures = 0;
+        for (;;) {
+            const int received = avcodec_receive_frame(codec, out);
+            if (received == 0) {
+                return true;
+            }
+            if (received == AVERROR_EOF) {
+                return false;
+            }
+            if (received != AVERROR(EAGAIN)) {
+                // A broken picture: go on with the next packets, but never for ever.
+                if (++failures > 10000) {
+                    return false;
+                }
+                continue;
+            }
+            if (draining) {
+                return false;
+            }
+            if (av_read_frame(format, packet) < 0) {
+                avcodec_send_packet(codec, nullptr);
+                draining = true;
+                continue;
+            }
+            if (packet->stream_index == stream->index) {
+                // Damaged packets are skipped; the decoder resynchronises.
+                avcodec_send_packet(codec, packet);
+            }
+            av_packet_unref(packet);
+        }
+    }
+
+    void resetAfterSeek() {
+        avcodec_flush_buffers(codec);
+        av_frame_unref(pending);
+        hasPending = false;
+        draining = false;
+        endOfStream = false;
+        frameTime = kNoTime;
+    }
+};
+
+TVideoDecoder::TVideoDecoder() : state_(std::make_unique<State>()) {
+    av_log_set_level(AV_LOG_QUIET);
+}
+
+TVideoDecoder::~TVideoDecoder() = default;
+
+bool TVideoDecoder::LibrariesLoaded() {
+    return (avutil_version() >> 16) == LIBAVUTIL_VERSION_MAJOR &&
+           (avcodec_version() >> 16) == LIBAVCODEC_VERSION_MAJOR &&
+           (avformat_version() >> 16) == LIBAVFORMAT_VERSION_MAJOR &&
+           (swscale_version() >> 16) == LIBSWSCALE_VERSION_MAJOR;
+}
+
+namespace {
+
+bool isPictureStream(const AVStream* s) {
+    return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+           (s->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+}
+
+} // namespace
+
+bool TVideoDecoder::OpenFile(const std::string& path) {
+    State& s = *state_;
+    s.close();
+    if (avformat_open_input(&s.format, path.c_str(), nullptr, nullptr) < 0) {
+        return false;
+    }
+    if (avformat_find_stream_info(s.format, nullptr) < 0) {
+        s.close();
+        return false;
+    }
+    for (unsigned i = 0; i < s.format->nb_streams; ++i) {
+        if (isPictureStream(s.format->streams[i])) {
+            s.stream = s.format->streams[i];
+            break;
+        }
+    }
+    if (s.stream == nullptr) {
+        return true; // opened; the classification refuses it
+    }
+    const AVCodec* decoder = avcodec_find_decoder(s.stream->codecpar->codec_id);
+    s.codec = decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr;
+    if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, s.stream->codecpar) < 0) {
+        s.close();
+        return false;
+    }
+    s.codec->thread_count = 0;
+    s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    s.codec->pkt_timebase = s.stream->time_base;
+    if (avcodec_open2(s.codec, decoder, nullptr) < 0) {
+        s.close();
+        return false;
+    }
+    return true;
+}
+
+void TVideoDecoder::CloseFile() {
+    state_->close();
+}
+
+bool TVideoDecoder::IsOpen() const {
+    return state_->format != nullptr;
+}
+
+std::string TVideoDecoder::FormatName() const {
+    const AVFormatContext* f = state_->format;
+    return f != nullptr && f->iformat != nullptr ? f->iformat->name : "";
+}
+
+int TVideoDecoder::VideoStreamCount() const {
+    const AVFormatContext* f = state_->format;
+    if (f == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(std::count_if(f->streams, f->streams + f->nb_streams, isPictureStream));
+}
+
+int TVideoDecoder::AudioStreamCount() const {
+    const AVFormatContext* f = state_->format;
+    if (f == nullptr) {
+        return 0;
+    }
+    return static_cast<int>(std::count_if(f->streams, f->streams + f->nb_streams, [](auto* s) {
+        return s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    }));
+}
+
+std::optional<std::int64_t> TVideoDecoder::ContainerDuration() const {
+    const AVFormatContext* f = state_->format;
+    if (f == nullptr || f->duration == AV_NOPTS_VALUE) {
+        return std::nullopt;
+    }
+    return f->duration;
+}
+
+TStreamInfo TVideoDecoder::StreamInfo() const {
+    TStreamInfo info;
+    const AVStream* st = state_->stream;
+    if (st == nullptr) {
+        return info;
+    }
+    info.width = st->codecpar->width;
+    info.height = st->codecpar->height;
+    AVRational rate = st->avg_frame_rate;
+    if (rate.num == 0 || rate.den == 0) {
+        rate = st->r_frame_rate;
+    }
+    info.rateNum = rate.num;
+    info.rateDen = rate.den;
+    return info;
+}
+
+bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {
+    State& s = *state_;
+    if (s.codec == nullptr) {
+        return false;
+    }
+    if (target == 0) {
+        target -= s.frameDuration() / 2;
+    }
+    const std::int64_t ts = s.toStreamTime(target);
+    int result = avformat_seek_file(s.format, s.stream->index, INT64_MIN, ts, INT64_MAX, flags);
+    if (result < 0) {
+        result = avformat_seek_file(s.format, s.stream->index, INT64_MIN, ts, INT64_MAX,
+                                    flags ^ SeekBackward);
+    }
+    if (result < 0) {
+        return false;
+    }
+    s.resetAfterSeek();
+    return true;
+}
+
+bool TVideoDecoder::DecodeNextFrame() {
+    State& s = *state_;
+    if (s.codec == nullptr) {
+        return false;
+    }
+    if (s.hasPending) {
+        av_frame_unref(s.current);
+        av_frame_move_ref(s.current, s.pending);
+        s.hasPending = false;
+        s.hasPicture = true;
+        s.frameTime = s.pendingTime;
+        return true;
+    }
+    if (s.endOfStream || !s.decodeInto(s.scratch)) {
+        s.endOfStream = true;
+        return false;
+    }
+    s.frameTime = s.timeOf(s.scratch, s.frameTime);
+    av_frame_unref(s.current);
+    av_frame_move_ref(s.current, s.scratch);
+    s.hasPicture = true;
+    return true;
+}
+
+std::int64_t TVideoDecoder::FrameTime() const {
+    return state_->frameTime;
+}
+
+bool TVideoDecoder::EndOfStream() const {
+    return state_->endOfStream;
+}
+
+bool TVideoDecoder::FrameIsKey() const {
+    return state_->hasPicture && state_->current->key_frame != 0;
+}
+
+// Puts the reader back on the picture at t0 after a step that failed.
+static void returnTo(TVideoDecoder& decoder, std::int64_t t0) {
+    if (t0 == kNoTime || !decoder.SeekTo(SeekBackward, t0)) {
+        return;
+    }
+    while (decoder.DecodeNextFrame() && decoder.FrameTime() < t0) {
+    }
+}
+
+bool TVideoDecoder::NextKeyFrame() {
+    State& s = *state_;
+    if (s.codec == nullptr) {
+        return false;
+    }
+    const std::int64_t t0 = s.frameTime;
+    const std::int64_t target = (t0 != kNoTime && t0 > 0 ? t0 : 0) + s.frameDuration();
+    // Where the demuxer can, a forward seek lands on the first key frame at
+    // or after the target.
+    if (av_seek_frame(s.format, s.stream->index, s.toStreamTime(target), 0) >= 0) {
+        s.resetAfterSeek();
+        if (DecodeNextFrame() && (t0 == kNoTime || s.frameTime > t0)) {
+            return true;
+        }
+    }
+    // Otherwise walk forward from the key frame at or before the current picture.
+    if (t0 != kNoTime && SeekTo(SeekBackward, t0)) {
+        while (DecodeNextFrame()) {
+            if (s.frameTime > t0 && FrameIsKey()) {
+                return true;
+            }
+        }
+    }
+    returnTo(*this, t0);
+    return false;
+}
+
+bool TVideoDecoder::PreviousFrame() {
+    State& s = *state_;
+    const std::int64_t t0 = s.frameTime;
+    if (s.codec == nullptr || t0 == kNoTime) {
+        return false;
+    }
+    const std::int64_t duration = s.frameDuration();
+    AVFrame* saved = av_frame_alloc();
+    for (std::int64_t back = 2 * duration;; back *= 2) {
+        const std::int64_t target = t0 - back;
+        if (SeekTo(SeekBackward, target)) {
+            bool have = false;
+            std::int64_t savedTime = kNoTime;
+            while (DecodeNextFrame()) {
+                if (s.frameTime >= t0) {
+                    break;
+                }
+                av_frame_unref(saved);
+                av_frame_ref(saved, s.current);
+                savedTime = s.frameTime;
+                have = true;
+            }
+            if (have) {
+                // The picture decoded last (at t0 or later) comes next.
+                if (!s.endOfStream) {
+                    av_frame_unref(s.pending);
+                    av_frame_move_ref(s.pending, s.current);
+                    s.pendingTime = s.frameTime;
+                    s.hasPending = true;
+                }
+                av_frame_unref(s.current);
+                av_frame_move_ref(s.current, saved);
+                s.frameTime = savedTime;
+                s.endOfStream = false;
+                av_frame_free(&saved);
+                return true;
+            }
+        }
+        if (target < -duration) {
+            break;
+        }
+    }
+    av_frame_free(&saved);
+    returnTo(*this, t0);
+    return false;
+}
+
+bool TVideoDecoder::PreviousKeyFrame() {
+    State& s = *state_;
+    const std::int64_t t0 = s.frameTime;
+    if (s.codec == nullptr || t0 == kNoTime) {
+        return false;
+    }
+    const std::int64_t duration = s.frameDuration();
+    for (std::int64_t k = 1;; k *= 2) {
+        const std::int64_t target = t0 - k * duration;
+        if (SeekTo(SeekBackward, target) && DecodeNextFrame() && s.frameTime < t0) {
+            return true;
+        }
+        if (target < -duration) {
+            break;
+        }
+    }
+    returnTo(*this, t0);
+    return false;
+}
+
+bool TVideoDecoder::CopyFrameTo(BgraImage& image) {
+    State& s = *state_;
+    if (!s.hasPicture) {
+        return false;
+    }
+    const AVFrame* f = s.current;
+    image.resize(f->width, f->height);
+    s.scaler = sws_getCachedContext(s.scaler, f->width, f->height,
+                                    static_cast<AVPixelFormat>(f->format), f->width, f->height,
+                                    AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (s.scaler == nullptr || f->width <= 0 || f->height <= 0) {
+        return false; // the picture stays black
+    }
+    std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
+    const int dstStride[4] = {f->width * 4, 0, 0, 0};
+    sws_scale(s.scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
+    return true;
+}
+
+} // namespace lumaroll

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "BgraImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace lumaroll {
+
+// A missing media time (FFmpeg's AV_NOPTS_VALUE).
+inline constexpr std::int64_t kNoTime = INT64_MIN;
+
+// Seek flags of SeekTo.
+enum SeekFlags : int {
+    SeekNone = 0,
+    SeekBackward = 1, // a key frame at or before the target
+    SeekAny = 4,      // non-key frames allowed
+};
+
+struct TStreamInfo {
+    int width = 0;
+    int height = 0;
+    int rateNum = 0;
+    int rateDen = 0;
+};
+
+// The video source: one open file, its first video stream and the current
+// picture. Times are microseconds from the start time of that stream.
+// Everything runs synchronously on the calling thread; the codec may use
+// its own worker threads.
+class TVideoDecoder {
+public:
+    TVideoDecoder();
+    ~TVideoDecoder();
+    TVideoDecoder(const TVideoDecoder&) = delete;
+    TVideoDecoder& operator=(const TVideoDecoder&) = delete;
+
+    // True when the FFmpeg libraries found at run time have the major versions
+    // the program was built with.
+    static bool LibrariesLoaded();
+
+    // Closes any open file and opens this one (format detected, stream
+    // information read). False when it cannot be opened.
+    bool OpenFile(const std::string& path);
+    void CloseFile();
+    bool IsOpen() const;
+
+    // The short name of the container format, e.g. "mov,mp4,m4a,3gp,3g2,mj2".
+    std::string FormatName() const;
+    // Video streams other than attached pictures (cover art), and audio streams.
+    int VideoStreamCount() const;
+    int AudioStreamCount() const;
+    // The container's duration, when it gives one.
+    std::optional<std::int64_t> ContainerDuration() const;
+    // Size and frame rate of the first video stream: the average rate when
+    // both parts are non-zero, else the base rate.
+    TStreamInfo StreamInfo() const;
+
+    // Repositions the reader near target (see SeekFlags); does not decode.
+    bool SeekTo(int flags, std::int64_t target);
+    // Decodes the next picture of the video stream; false at the end.
+    bool DecodeNextFrame();
+    // The first key frame after the current picture.
+    bool NextKeyFrame();
+    // The picture just before the current one.
+    bool PreviousFrame();
+    // A key frame before the current picture.
+    bool PreviousKeyFrame();
+    // The current picture as 32-bit BGRx at its own size. False before any
+    // picture was decoded (image untouched) or when conversion cannot be set
+    // up (image sized and black).
+    bool CopyFrameTo(BgraImage& image);
+
+    // Time of the current picture; kNoTime after opening and after every
+    // seek until a picture is decoded.
+    std::int64_t FrameTime() const;
+    bool EndOfStream() const;
+    // Whether the current picture is a key frame.
+    bool FrameIsKey() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace lumaroll
