@@ -2,6 +2,7 @@
 
 #include "FileStream.h"
 #include "GIFException.h"
+#include "GIFOptimizer.h"
 #include "GIFSubImage.h"
 #include "GIFTrailer.h"
 #include "Stream.h"
@@ -87,6 +88,11 @@ int TGIFImage::AddFrame(TGIFSubImage* frame) {
     const int index = Frames.Add(frame);
     Changed();
     return index;
+}
+
+void TGIFImage::OptimizeAnimation(std::uint8_t options, ColorReductionMethod reduction, int,
+                                  DitherMethod) {
+    TGIFOptimizer(*this, options, reduction).Run();
 }
 
 void TGIFImage::SaveToStream(Stream& stream) {

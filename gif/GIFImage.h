@@ -52,6 +52,11 @@ public:
     // Appends this very frame; the document becomes its owner. Returns its index.
     int AddFrame(TGIFSubImage* frame);
 
+    // Shrinks the animation without changing what it shows; options is a set
+    // of OptimizeOptions. reductionBits and dither are accepted and not used.
+    void OptimizeAnimation(std::uint8_t options, ColorReductionMethod reduction, int reductionBits,
+                           DitherMethod dither);
+
     void SaveToStream(Stream& stream);
     void SaveToFile(const std::string& path);
     // On an error the document is cleared, the stream goes back to where

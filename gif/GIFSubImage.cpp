@@ -187,3 +187,169 @@ void TGIFSubImage::LoadFromStream(Stream& stream) {
 }
 
 } // namespace lumaroll
+
+namespace lumaroll {
+
+FrameDisposal TGIFSubImage::Disposal() const {
+    return FirstControlBlock != nullptr ? FirstControlBlock->DisposalMode() : DisposeUnspecified;
+}
+
+bool TGIFSubImage::CanAddTransparentColor() const {
+    if (LocalColors.EntryCount() > 0) {
+        return LocalColors.EntryCount() < 256;
+    }
+    const TGIFImage* document = OwnerDocument();
+    const int global = document != nullptr ? document->ScreenHeader.GlobalColors.EntryCount() : 0;
+    return global >= 1 && global <= 255;
+}
+
+int TGIFSubImage::ObtainTransparentIndex() {
+    constexpr TColor kBlack = 0;
+    if (LocalColors.EntryCount() > 0) {
+        return LocalColors.AppendColor(kBlack);
+    }
+    TGIFImage* document = OwnerDocument();
+    for (int i = 0; i < document->Frames.Count(); ++i) {
+        const TGIFSubImage* other = document->Frames.Frame(i);
+        if (other != this && other->HasTransparency && other->FirstControlBlock != nullptr &&
+            other->LocalColors.EntryCount() == 0) {
+            // Another frame's transparent index serves only when none of this
+            // frame's own pixels uses it as a colour.
+            const std::uint8_t index = other->FirstControlBlock->TransparentIndex();
+            if (std::find(pixels_.begin(), pixels_.end(), index) == pixels_.end()) {
+                return index;
+            }
+            break;
+        }
+    }
+    return document->ScreenHeader.GlobalColors.AppendColor(kBlack);
+}
+
+namespace {
+
+// The 256 colours of a table as comparable values; unused indices get a
+// value no colour has.
+std::array<std::uint32_t, 256> colorValues(const TGIFColorMap& map, std::uint32_t unused) {
+    std::array<std::uint32_t, 256> values;
+    values.fill(unused);
+    for (int i = 0; i < map.EntryCount(); ++i) {
+        const TGIFColor& c = map.Entries()[i];
+        values[static_cast<std::size_t>(i)] = c.red | (c.green << 8) | (c.blue << 16);
+    }
+    return values;
+}
+
+} // namespace
+
+void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
+    if (IsBlank() || previous == nullptr || previous->IsBlank() ||
+        previous->Disposal() == DisposeBackground || previous->Disposal() == DisposePrevious) {
+        return;
+    }
+    const int left = std::max(left_, previous->left_);
+    const int top = std::max(top_, previous->top_);
+    const int right = std::min(left_ + width_, previous->left_ + previous->width_);
+    const int bottom = std::min(top_ + height_, previous->top_ + previous->height_);
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    const bool wasTransparent = HasTransparency && FirstControlBlock != nullptr;
+    int transparent = -1;
+    if (wasTransparent) {
+        transparent = FirstControlBlock->TransparentIndex();
+    } else if (!CanAddTransparentColor()) {
+        return;
+    }
+    const int previousTransparent =
+        previous->HasTransparency && previous->FirstControlBlock != nullptr
+            ? previous->FirstControlBlock->TransparentIndex()
+            : -1;
+    TGIFColorMap& mine = EffectiveColors();
+    TGIFColorMap& theirs = previous->EffectiveColors();
+    const bool sameTable = &mine == &theirs;
+    const auto myColors = colorValues(mine, 0xFF000000u);
+    const auto theirColors = colorValues(theirs, 0xFE000000u);
+
+    for (int y = top; y < bottom; ++y) {
+        std::uint8_t* row = RowAt(y - top_) + (left - left_);
+        const std::uint8_t* previousRow =
+            previous->RowAt(y - previous->top_) + (left - previous->left_);
+        for (int x = 0; x < right - left; ++x) {
+            const std::uint8_t f = row[x];
+            const std::uint8_t q = previousRow[x];
+            if ((wasTransparent && f == transparent) || q == previousTransparent) {
+                continue;
+            }
+            const bool equal = sameTable ? f == q : myColors[f] == theirColors[q];
+            if (equal) {
+                if (transparent < 0) {
+                    transparent = ObtainTransparentIndex();
+                }
+                row[x] = static_cast<std::uint8_t>(transparent);
+            }
+        }
+    }
+    if (!wasTransparent && transparent >= 0) {
+        if (FirstControlBlock == nullptr) {
+            FrameExtensions.Add(new TGIFGraphicControlExtension(this));
+        }
+        FirstControlBlock->SetTransparencyOn(true);
+        FirstControlBlock->SetTransparentIndex(transparent);
+    }
+}
+
+void TGIFSubImage::CropTransparent() {
+    if (IsBlank() || !HasTransparency || FirstControlBlock == nullptr) {
+        return;
+    }
+    const std::uint8_t t = FirstControlBlock->TransparentIndex();
+    // Columns: the leftmost and rightmost opaque pixel over all rows.
+    int first = width_;
+    int last = -1;
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        int x = 0;
+        while (x < first && row[x] == t) {
+            ++x;
+        }
+        first = std::min(first, x);
+        int r = width_ - 1;
+        while (r > last && row[r] == t) {
+            --r;
+        }
+        last = std::max(last, r);
+    }
+    if (last < first) {
+        ReleasePixels();
+        width_ = 0;
+        height_ = 0;
+        return;
+    }
+    auto opaqueRow = [&](int y) {
+        const std::uint8_t* row = pixels_.data() + static_cast<std::size_t>(y) * width_;
+        return std::any_of(row + first, row + last + 1, [t](std::uint8_t v) { return v != t; });
+    };
+    int top = 0;
+    while (!opaqueRow(top)) {
+        ++top;
+    }
+    int bottom = height_ - 1;
+    while (bottom > top && !opaqueRow(bottom)) {
+        --bottom;
+    }
+    const int w = last - first + 1;
+    const int h = bottom - top + 1;
+    std::vector<std::uint8_t> cropped(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src =
+            pixels_.data() + static_cast<std::size_t>(top + y) * width_ + first;
+        std::copy(src, src + w, cropped.begin() + static_cast<std::ptrdiff_t>(y) * w);
+    }
+    pixels_ = std::move(cropped);
+    left_ += first;
+    top_ += top;
+    width_ = w;
+    height_ = h;
+}
+
+} // namespace lumaroll

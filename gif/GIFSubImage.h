@@ -64,6 +64,20 @@ public:
     // Writes the image data with the document's coder.
     void EncodePixels(Stream& stream);
 
+    // Makes pixels that show the same colour as the previous frame at the
+    // same place transparent (obtaining a transparent index when needed).
+    void MergeWithPrevious(TGIFSubImage* previous);
+    // Crops a transparent frame to the rectangle of its non-transparent
+    // pixels; a frame with none becomes empty.
+    void CropTransparent();
+    // Whether a transparent colour can be added to the frame's colours.
+    bool CanAddTransparentColor() const;
+    // A colour index for transparent pixels: a new black entry of the
+    // frame's colours, or the index another frame on the global table uses.
+    int ObtainTransparentIndex();
+    // Disposal of the frame's first control block, DisposeUnspecified without one.
+    FrameDisposal Disposal() const;
+
     // Detaches from the document it sits in and makes `owner` its document.
     void AdoptOwner(TGIFImage* owner);
 
