@@ -5,9 +5,12 @@
 #include "GIFOptimizer.h"
 #include "GIFSubImage.h"
 #include "GIFTrailer.h"
+#include "Picture.h"
 #include "Stream.h"
 
 #include <algorithm>
+#include <memory>
+#include <type_traits>
 
 namespace lumaroll {
 
@@ -88,6 +91,39 @@ int TGIFImage::AddFrame(TGIFSubImage* frame) {
     const int index = Frames.Add(frame);
     Changed();
     return index;
+}
+
+namespace {
+
+// Imports into a new frame; when that fails, the canvas the import grew is
+// put back, so the document is as it was.
+template <typename Source>
+TGIFSubImage* importNewFrame(TGIFImage& document, const Source& source) {
+    const std::uint16_t width = document.ScreenHeader.CanvasWidth;
+    const std::uint16_t height = document.ScreenHeader.CanvasHeight;
+    auto frame = std::make_unique<TGIFSubImage>(&document);
+    try {
+        if constexpr (std::is_same_v<Source, TPicture>) {
+            frame->ImportPicture(source);
+        } else {
+            frame->ImportPicture(&source);
+        }
+    } catch (...) {
+        document.ScreenHeader.CanvasWidth = width;
+        document.ScreenHeader.CanvasHeight = height;
+        throw;
+    }
+    return frame.release();
+}
+
+} // namespace
+
+int TGIFImage::AddFrame(const TGraphic& graphic) {
+    return AddFrame(importNewFrame(*this, graphic));
+}
+
+int TGIFImage::AddFrame(const TPicture& picture) {
+    return AddFrame(importNewFrame(*this, picture));
 }
 
 void TGIFImage::OptimizeAnimation(std::uint8_t options, ColorReductionMethod reduction, int,

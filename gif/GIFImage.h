@@ -11,6 +11,8 @@ namespace lumaroll {
 
 class Stream;
 class TGIFSubImage;
+class TGraphic;
+class TPicture;
 
 // An animated GIF document in memory: the header and an ordered list of
 // frames, each with its extension blocks. Built, optimized and saved once
@@ -51,6 +53,10 @@ public:
 
     // Appends this very frame; the document becomes its owner. Returns its index.
     int AddFrame(TGIFSubImage* frame);
+    // Appends a new frame imported from a picture; when the import fails the
+    // document is left as it was and the error propagates.
+    int AddFrame(const TGraphic& graphic);
+    int AddFrame(const TPicture& picture);
 
     // Shrinks the animation without changing what it shows; options is a set
     // of OptimizeOptions. reductionBits and dither are accepted and not used.

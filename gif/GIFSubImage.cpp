@@ -190,6 +190,12 @@ void TGIFSubImage::LoadFromStream(Stream& stream) {
 
 namespace lumaroll {
 
+void TGIFSubImage::Progress(TProgressStage stage, int percent) {
+    if (OwnerDocument() != nullptr) {
+        OwnerDocument()->Progress(this, stage, percent, stage == psEnding, "Converting...");
+    }
+}
+
 FrameDisposal TGIFSubImage::Disposal() const {
     return FirstControlBlock != nullptr ? FirstControlBlock->DisposalMode() : DisposeUnspecified;
 }

@@ -10,8 +10,11 @@
 
 namespace lumaroll {
 
+class TBitmap;
 class TGIFColorMap;
 class TGIFGraphicControlExtension;
+class TGraphic;
+class TPicture;
 
 // One frame of a GIF document: its image descriptor, its pixel indices (one
 // byte per pixel, rows top to bottom), its local colour table and the
@@ -64,6 +67,17 @@ public:
     // Writes the image data with the document's coder.
     void EncodePixels(Stream& stream);
 
+    // Fills the frame from a picture: 1-, 4- and 8-bit bitmaps keep their
+    // colour table; deeper pictures go through the document's colour
+    // reduction. Icons and drawings are drawn first; a transparent bitmap's
+    // mask becomes a transparent colour. nullptr clears the frame.
+    void ImportPicture(const TGraphic* source);
+    void ImportPicture(const TPicture& picture);
+    // A copy of another frame, extensions included.
+    void ImportPicture(const TGIFSubImage& source);
+    // Empties the frame: no pixels, no colours, no extensions.
+    void Clear();
+
     // Makes pixels that show the same colour as the previous frame at the
     // same place transparent (obtaining a transparent index when needed).
     void MergeWithPrevious(TGIFSubImage* previous);
@@ -88,6 +102,10 @@ public:
 
 private:
     void recomputeFlags();
+    void importBitmap(const TBitmap& bitmap, const TBitmap* mask);
+    void readPixels(const TBitmap& bitmap);
+    void applyMask(const TBitmap& mask);
+    void Progress(TProgressStage stage, int percent);
 
     int left_ = 0;
     int top_ = 0;
