@@ -1,0 +1,45 @@
+#pragma once
+
+#include "NearestColor.h"
+#include "PaletteChooser.h"
+#include "RgbImage.h"
+#include "gif/Bitmap.h"
+
+#include <vector>
+
+namespace lumaroll {
+
+// A picture in 8-bit form: a palette and one index per pixel.
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> palette;
+    std::vector<std::uint8_t> indices;
+};
+
+// The colour steps of frame preparation: the palette, then the mapping of
+// every pixel to its nearest palette colour, with Floyd-Steinberg error
+// diffusion below 256 colours.
+class FrameColorReducer {
+public:
+    explicit FrameColorReducer(int quantizerSpeed = PaletteChooser::kDefaultSpeed)
+        : chooser_(quantizerSpeed) {}
+
+    // n < 256: Floyd-Steinberg left to right in every row, shares of 7, 3, 5
+    // and 1 sixteenths each truncated toward zero, every receiving value
+    // kept within 0 ... 255, shares outside the picture dropped.
+    IndexedPicture ReduceFrameColors(const RgbImage& picture, int n) const;
+    // 256 colours: the same palette rule and nearest mapping without diffusion.
+    IndexedPicture MapNearest(const RgbImage& picture) const;
+    // ReduceFrameColors below 256 colours, MapNearest at 256.
+    IndexedPicture Reduce(const RgbImage& picture, int colors) const;
+
+private:
+    PaletteChooser chooser_;
+};
+
+// The 8-bit bitmap handed to the GIF document: the indices and a 256-entry
+// colour table whose entries past the palette are black.
+TBitmap MakeGifBitmap(const IndexedPicture& picture);
+
+} // namespace lumaroll

@@ -1,0 +1,80 @@
+#include "PaletteChooser.h"
+
+#include <algorithm>
+#include <array>
+#include <libimagequant.h>
+
+namespace lumaroll {
+
+bool PaletteChooser::DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors) {
+    colors.clear();
+    // A small open-addressing set of colours (at most n + 1 <= 257 of them).
+    std::array<std::uint32_t, 1024> table{};
+    std::uint32_t last = 0;
+    const std::uint8_t* p = picture.pixels.data();
+    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    for (std::size_t i = 0; i < count; ++i, p += 3) {
+        const std::uint32_t key = (static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) + 1;
+        if (key == last) {
+            continue;
+        }
+        last = key;
+        std::size_t slot = (key * 2654435761u) >> 22;
+        while (table[slot] != 0 && table[slot] != key) {
+            slot = (slot + 1) & 1023;
+        }
+        if (table[slot] == 0) {
+            if (static_cast<int>(colors.size()) == n) {
+                return false;
+            }
+            table[slot] = key;
+            colors.push_back({p[0], p[1], p[2]});
+        }
+    }
+    return true;
+}
+
+std::vector<Rgb> PaletteChooser::quantize(const RgbImage& picture, int n) const {
+    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
+    std::vector<std::uint8_t> rgba(count * 4);
+    for (std::size_t i = 0; i < count; ++i) {
+        rgba[4 * i] = picture.pixels[3 * i];
+        rgba[4 * i + 1] = picture.pixels[3 * i + 1];
+        rgba[4 * i + 2] = picture.pixels[3 * i + 2];
+        rgba[4 * i + 3] = 255;
+    }
+    std::vector<Rgb> palette;
+    liq_attr* attr = liq_attr_create();
+    liq_set_max_colors(attr, std::clamp(n, 2, 256));
+    liq_set_speed(attr, speed_);
+    liq_image* image = liq_image_create_rgba(attr, rgba.data(), picture.width, picture.height, 0);
+    liq_result* result = nullptr;
+    if (image != nullptr && liq_image_quantize(image, attr, &result) == LIQ_OK) {
+        const liq_palette* found = liq_get_palette(result);
+        for (unsigned i = 0; i < found->count; ++i) {
+            palette.push_back({found->entries[i].r, found->entries[i].g, found->entries[i].b});
+        }
+        liq_result_destroy(result);
+    }
+    if (image != nullptr) {
+        liq_image_destroy(image);
+    }
+    liq_attr_destroy(attr);
+    if (palette.empty()) {
+        palette.push_back({0, 0, 0});
+    }
+    return palette;
+}
+
+std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) const {
+    std::vector<Rgb> colors;
+    if (DistinctColors(picture, n, colors)) {
+        if (colors.empty()) {
+            colors.push_back({0, 0, 0});
+        }
+        return colors;
+    }
+    return quantize(picture, n);
+}
+
+} // namespace lumaroll

@@ -1,0 +1,76 @@
+#include "SizeRule.h"
+
+#include <algorithm>
+
+namespace lumaroll {
+
+namespace {
+
+int spin(int value, int low, int high) {
+    return std::min(std::max(value, low), high);
+}
+
+} // namespace
+
+TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& in) {
+    TSizeState state;
+    TSizeOptions& o = state.options;
+    o = in;
+    int s = spin(in.scale, kScaleMin, kScaleMax);
+    int w = ScaledSize(videoWidth, s);
+    int h = ScaledSize(videoHeight, s);
+
+    if ((w < 10 || h < 10) && videoWidth > 0 && videoHeight > 0) {
+        const int s1 = w < 10 ? 1000 / videoWidth : s;
+        const int s2 = h < 10 ? 1000 / videoHeight : s;
+        s = spin(std::max(s1, s2), kScaleMin, kScaleMax);
+        w = ScaledSize(videoWidth, s);
+        h = ScaledSize(videoHeight, s);
+    }
+    o.scale = s;
+
+    state.widthMax = w;
+    state.xMax = w;
+    state.heightMax = h;
+    state.yMax = h;
+    o.width = spin(o.width, kSizeMin, w);
+    o.height = spin(o.height, kSizeMin, h);
+    o.x = spin(o.x, 0, w);
+    o.y = spin(o.y, 0, h);
+
+    state.widthEnabled = state.heightEnabled = state.stretchEnabled = o.custom;
+    state.xEnabled = state.yEnabled = o.custom && !o.stretch;
+
+    if (o.custom && o.stretch) {
+        o.x = 0;
+        o.y = 0;
+        o.width = std::min(o.width, w);
+        o.height = std::min(o.height, h);
+    } else if (o.custom) {
+        if (w < o.width + o.x) {
+            if (w > o.width) {
+                o.x = w - o.width;
+            } else {
+                o.width = spin(w, kSizeMin, w);
+                o.x = 0;
+            }
+        }
+        if (h < o.height + o.y) {
+            if (h > o.height) {
+                o.y = h - o.height;
+            } else {
+                o.height = spin(h, kSizeMin, h);
+                o.y = 0;
+            }
+        }
+    } else {
+        o.width = spin(w, kSizeMin, w);
+        o.height = spin(h, kSizeMin, h);
+        o.x = 0;
+        o.y = 0;
+        o.stretch = true;
+    }
+    return state;
+}
+
+} // namespace lumaroll

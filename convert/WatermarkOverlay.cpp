@@ -1,0 +1,27 @@
+#include "WatermarkOverlay.h"
+
+#include <algorithm>
+
+namespace lumaroll {
+
+void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y) {
+    if (!WatermarkPresent(watermark)) {
+        return;
+    }
+    const int left = std::max(x, 0);
+    const int top = std::max(y, 0);
+    const int right = std::min(x + watermark.width, picture.width);
+    const int bottom = std::min(y + watermark.height, picture.height);
+    for (int py = top; py < bottom; ++py) {
+        const std::uint8_t* w = watermark.row(py - y) + 4 * static_cast<std::size_t>(left - x);
+        std::uint8_t* p = picture.row(py) + 3 * static_cast<std::size_t>(left);
+        for (int px = left; px < right; ++px, w += 4, p += 3) {
+            const int a = w[3];
+            for (int c = 0; c < 3; ++c) {
+                p[c] = static_cast<std::uint8_t>((w[c] * a + p[c] * (255 - a) + 127) / 255);
+            }
+        }
+    }
+}
+
+} // namespace lumaroll

@@ -1,0 +1,301 @@
+// Frame preparation: the size rule, scaling and cutting, the watermark, and
+// the colour steps against a literal reading of their rules.
+#include "convert/FrameColorReducer.h"
+#include "convert/FramePreparer.h"
+#include "convert/FrameScaler.h"
+#include "convert/NearestColor.h"
+#include "convert/SizeRule.h"
+#include "convert/WatermarkOverlay.h"
+#include "gif/GIFImage.h"
+#include "gif/GIFSubImage.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+
+namespace lumaroll {
+namespace {
+
+struct RuleCase {
+    const char* name;
+    int videoW, videoH;
+    TSizeOptions in;
+    TSizeOptions out;
+};
+
+TEST(SizeRule, Cases) {
+    const RuleCase cases[] = {
+        {"1920x1080 at 20",
+         1920,
+         1080,
+         {20, false, false, 10, 10, 5, 5},
+         {20, false, true, 384, 216, 0, 0}},
+        {"640x48 at 20 keeps 20",
+         640,
+         48,
+         {20, false, true, 10, 10, 0, 0},
+         {20, false, true, 128, 9, 0, 0}},
+        {"80x60 at 10 rises to 16",
+         80,
+         60,
+         {10, false, true, 10, 10, 0, 0},
+         {16, false, true, 12, 10 - 1, 0, 0}},
+        {"window pushed left",
+         1920,
+         1080,
+         {20, true, false, 300, 100, 150, 0},
+         {20, true, false, 300, 100, 84, 0}},
+        {"window too wide",
+         1920,
+         1080,
+         {20, true, false, 400, 100, 10, 0},
+         {20, true, false, 384, 100, 0, 0}},
+        {"window pushed up",
+         1920,
+         1080,
+         {20, true, false, 100, 200, 0, 50},
+         {20, true, false, 100, 200, 0, 16}},
+        {"stretch clears the window",
+         1920,
+         1080,
+         {20, true, true, 300, 500, 40, 40},
+         {20, true, true, 300, 216, 0, 0}},
+        {"unticking custom ticks stretch",
+         1920,
+         1080,
+         {20, false, false, 100, 100, 30, 30},
+         {20, false, true, 384, 216, 0, 0}},
+        {"scale clamped",
+         100,
+         100,
+         {900, false, true, 10, 10, 0, 0},
+         {500, false, true, 500, 500, 0, 0}},
+    };
+    for (const RuleCase& c : cases) {
+        const TSizeState s = ApplySizeRule(c.videoW, c.videoH, c.in);
+        EXPECT_EQ(s.options.scale, c.out.scale) << c.name;
+        EXPECT_EQ(s.options.stretch, c.out.stretch) << c.name;
+        EXPECT_EQ(s.options.width, c.out.width) << c.name;
+        EXPECT_EQ(s.options.height, c.out.height) << c.name;
+        EXPECT_EQ(s.options.x, c.out.x) << c.name;
+        EXPECT_EQ(s.options.y, c.out.y) << c.name;
+    }
+    const TSizeState window = ApplySizeRule(1920, 1080, {20, true, false, 100, 100, 0, 0});
+    EXPECT_EQ(window.widthMax, 384);
+    EXPECT_EQ(window.yMax, 216);
+    EXPECT_TRUE(window.xEnabled && window.widthEnabled && window.stretchEnabled);
+    const TSizeState plain = ApplySizeRule(1920, 1080, {20, false, true, 100, 100, 0, 0});
+    EXPECT_FALSE(plain.widthEnabled || plain.xEnabled || plain.stretchEnabled);
+}
+
+BgraImage solid(int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    BgraImage image;
+    image.resize(w, h);
+    for (int i = 0; i < w * h; ++i) {
+        image.pixels[4 * i] = b, image.pixels[4 * i + 1] = g, image.pixels[4 * i + 2] = r;
+    }
+    return image;
+}
+
+TEST(ScaleAndCrop, StretchCropAndRounding) {
+    const BgraImage frame = solid(40, 30, 200, 100, 50);
+    RgbImage work;
+    ScaleAndCropFrame(frame, work, true, 300, 17, 11, 5, 5);
+    ASSERT_EQ(work.width, 17) << "stretch ignores scale, X and Y";
+    ASSERT_EQ(work.height, 11);
+    EXPECT_EQ(work.row(10)[3 * 16], 200);
+
+    EXPECT_EQ(FrameScaler::ResizedSide(10, 25), 2) << "2.5 rounds to even";
+    EXPECT_EQ(FrameScaler::ResizedSide(30, 25), 8) << "7.5 rounds to even";
+    // A window at the scaled frame's edge: 40x30 at 50% is 20x15; the window
+    // of 10x10 at (15, 10) has 5x5 of picture and black beyond.
+    ScaleAndCropFrame(frame, work, false, 50, 10, 10, 15, 10);
+    ASSERT_EQ(work.width, 10);
+    EXPECT_EQ(work.row(4)[3 * 4], 200);
+    EXPECT_EQ(work.row(4)[3 * 5], 0) << "right of the scaled frame";
+    EXPECT_EQ(work.row(5)[0], 0) << "below the scaled frame";
+}
+
+TEST(Watermark, BlendClipAndTooSmall) {
+    RgbImage picture;
+    picture.resize(4, 2);
+    std::fill(picture.pixels.begin(), picture.pixels.begin() + 24, 100);
+    RgbaImage mark;
+    mark.resize(3, 3);
+    for (int i = 0; i < 9; ++i) {
+        mark.pixels[4 * i] = 255, mark.pixels[4 * i + 1] = 0, mark.pixels[4 * i + 2] = 50;
+        mark.pixels[4 * i + 3] =
+            static_cast<std::uint8_t>(i % 3 == 0 ? 255 : (i % 3 == 1 ? 128 : 0));
+    }
+    DrawWatermark(mark, picture, -1, 0);
+    // Column 0 of the picture shows the watermark's column 1 (alpha 128).
+    EXPECT_EQ(picture.row(0)[0], (255 * 128 + 100 * 127 + 127) / 255);
+    EXPECT_EQ(picture.row(0)[3], 100) << "alpha 0 leaves the picture";
+    EXPECT_EQ(picture.row(0)[6], 100) << "right of the watermark";
+
+    RgbaImage tiny;
+    tiny.resize(2, 2);
+    std::fill(tiny.pixels.begin(), tiny.pixels.end(), 255);
+    RgbImage before = picture;
+    DrawWatermark(tiny, picture, 0, 0);
+    EXPECT_EQ(picture.pixels, before.pixels) << "2 x 2 is no watermark";
+
+    RgbaImage opaque;
+    opaque.resize(60, 3);
+    std::fill(opaque.pixels.begin(), opaque.pixels.end(), 255);
+    RgbImage wide;
+    wide.resize(20, 3);
+    DrawWatermark(opaque, wide, -50, 0);
+    EXPECT_EQ(wide.row(1)[3 * 9], 255) << "the watermark's last 10 columns show";
+    EXPECT_EQ(wide.row(1)[3 * 10], 0);
+}
+
+RgbImage randomPicture(int w, int h, int colors, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::array<std::uint8_t, 3>> palette(static_cast<std::size_t>(colors));
+    for (auto& c : palette) {
+        c = {static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+             static_cast<std::uint8_t>(rng())};
+    }
+    RgbImage p;
+    p.resize(w, h);
+    for (int i = 0; i < w * h; ++i) {
+        const auto& c = palette[rng() % palette.size()];
+        std::copy(c.begin(), c.end(), p.pixels.begin() + 3 * i);
+    }
+    return p;
+}
+
+RgbImage gradient(int w, int h) {
+    RgbImage p;
+    p.resize(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* px = p.row(y) + 3 * x;
+            px[0] = static_cast<std::uint8_t>(x * 255 / w);
+            px[1] = static_cast<std::uint8_t>(y * 255 / h);
+            px[2] = static_cast<std::uint8_t>((x * y) % 256);
+        }
+    }
+    return p;
+}
+
+// The Part's error diffusion read literally, with a plain nearest search.
+std::vector<std::uint8_t> literalDither(const RgbImage& p, const std::vector<Rgb>& palette) {
+    std::vector<int> v(p.pixels.begin(),
+                       p.pixels.begin() + static_cast<std::ptrdiff_t>(p.byteCount()));
+    std::vector<std::uint8_t> out;
+    auto at = [&](int x, int y, int c) -> int& {
+        return v[static_cast<std::size_t>((y * p.width + x) * 3 + c)];
+    };
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            const int i =
+                NearestColorSearch::findPlain(palette, at(x, y, 0), at(x, y, 1), at(x, y, 2));
+            out.push_back(static_cast<std::uint8_t>(i));
+            const int chosen[3] = {palette[i].red, palette[i].green, palette[i].blue};
+            for (int c = 0; c < 3; ++c) {
+                const int e = at(x, y, c) - chosen[c];
+                const struct {
+                    int dx, dy, w;
+                } shares[] = {{1, 0, 7}, {-1, 1, 3}, {0, 1, 5}, {1, 1, 1}};
+                for (const auto& s : shares) {
+                    const int tx = x + s.dx, ty = y + s.dy;
+                    if (tx >= 0 && tx < p.width && ty < p.height) {
+                        at(tx, ty, c) = std::clamp(at(tx, ty, c) + e * s.w / 16, 0, 255);
+                    }
+                }
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ReduceFrameColors, FewColoursAreKeptExactly) {
+    FrameColorReducer reducer;
+    const RgbImage three = randomPicture(23, 11, 3, 1);
+    const IndexedPicture r = reducer.ReduceFrameColors(three, 4);
+    ASSERT_EQ(r.palette.size(), 3u);
+    for (int i = 0; i < 23 * 11; ++i) {
+        const Rgb& c = r.palette[r.indices[static_cast<std::size_t>(i)]];
+        EXPECT_EQ(c, (Rgb{three.pixels[3 * i], three.pixels[3 * i + 1], three.pixels[3 * i + 2]}))
+            << "no dithering noise";
+    }
+    const RgbImage sixteen = randomPicture(30, 30, 16, 2);
+    const IndexedPicture s = reducer.ReduceFrameColors(sixteen, 16);
+    ASSERT_EQ(s.palette.size(), 16u);
+    std::vector<Rgb> order;
+    for (int i = 0; i < 900 && order.size() < 16; ++i) {
+        const Rgb c{sixteen.pixels[3 * i], sixteen.pixels[3 * i + 1], sixteen.pixels[3 * i + 2]};
+        if (std::find(order.begin(), order.end(), c) == order.end()) {
+            order.push_back(c);
+        }
+    }
+    EXPECT_EQ(s.palette, order) << "first-appearance order";
+}
+
+TEST(ReduceFrameColors, DiffusionFollowsTheRuleExactly) {
+    FrameColorReducer reducer;
+    for (int n : {4, 8, 64, 128}) {
+        const RgbImage picture = gradient(37, 21);
+        const IndexedPicture r = reducer.ReduceFrameColors(picture, n);
+        EXPECT_LE(static_cast<int>(r.palette.size()), n);
+        EXPECT_EQ(r.indices, literalDither(picture, r.palette)) << n << " colours";
+    }
+    const IndexedPicture full = reducer.Reduce(gradient(37, 21), 256);
+    const RgbImage g = gradient(37, 21);
+    for (int i = 0; i < 37 * 21; ++i) {
+        EXPECT_EQ(full.indices[static_cast<std::size_t>(i)],
+                  NearestColorSearch::findPlain(full.palette, g.pixels[3 * i], g.pixels[3 * i + 1],
+                                                g.pixels[3 * i + 2]));
+    }
+}
+
+TEST(NearestColor, AcceleratedSearchEqualsThePlainOne) {
+    std::mt19937 rng(42);
+    for (int round = 0; round < 60; ++round) {
+        const int size = 1 + static_cast<int>(rng() % 256);
+        std::vector<Rgb> palette;
+        for (int i = 0; i < size; ++i) {
+            if (i > 0 && rng() % 5 == 0) {
+                palette.push_back(palette[rng() % palette.size()]); // duplicates: ties
+            } else if (round % 3 == 0) {
+                const auto v = static_cast<std::uint8_t>(rng() % 8 * 32); // coarse grid: many ties
+                palette.push_back({v, static_cast<std::uint8_t>(rng() % 8 * 32),
+                                   static_cast<std::uint8_t>(rng() % 8 * 32)});
+            } else {
+                palette.push_back({static_cast<std::uint8_t>(rng()),
+                                   static_cast<std::uint8_t>(rng()),
+                                   static_cast<std::uint8_t>(rng())});
+            }
+        }
+        NearestColorSearch search(palette);
+        for (int k = 0; k < 3000; ++k) {
+            const int r = static_cast<int>(rng() % 256), g = static_cast<int>(rng() % 256),
+                      b = static_cast<int>(rng() % 256);
+            ASSERT_EQ(search.find(r, g, b), NearestColorSearch::findPlain(palette, r, g, b))
+                << "round " << round << " colour " << r << "," << g << "," << b;
+        }
+    }
+}
+
+TEST(FramePreparer, HandsOverAnEightBitBitmap) {
+    const BgraImage frame = solid(64, 48, 10, 20, 30);
+    FramePreparer preparer;
+    TFrameOptions options;
+    options.size = ApplySizeRule(64, 48, {50, false, true, 10, 10, 0, 0}).options;
+    options.colors = 256;
+    const TBitmap bitmap = preparer.Prepare(frame, options);
+    ASSERT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit);
+    EXPECT_EQ(bitmap.Width(), 32);
+    ASSERT_EQ(bitmap.ColorTable.entries.size(), 256u);
+    EXPECT_EQ(bitmap.ColorTable.entries[0], (PaletteEntry{10, 20, 30, 0}));
+    EXPECT_EQ(bitmap.ColorTable.entries[1], PaletteEntry{}) << "unused entries are black";
+    TGIFImage doc;
+    TGIFSubImage* f = doc.Frames.Frame(doc.AddFrame(bitmap));
+    EXPECT_EQ(f->LocalColors.EntryCount(), 256);
+    EXPECT_EQ(doc.Width(), 32);
+}
+
+} // namespace
+} // namespace lumaroll
