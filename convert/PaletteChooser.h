@@ -20,7 +20,7 @@ public:
     // Distinct colours in order of first appearance; false when there are more than n.
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
 
-    static constexpr int kDefaultSpeed = 5;
+    static constexpr int kDefaultSpeed = 6;
 
 private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;
