@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumaroll::cli {
+
+// The command line of lumaroll-cli, parsed but not yet checked against a video.
+struct CliOptions {
+    std::string command; // "info", "convert" or "help"
+    std::string video;
+    std::string output;
+    std::optional<std::int64_t> start; // microseconds
+    std::optional<std::int64_t> end;
+    int scale = 20;
+    bool customSize = false;
+    int width = 0;
+    int height = 0;
+    bool stretch = false;
+    bool offsetGiven = false;
+    int x = 0;
+    int y = 0;
+    int speed = 100;
+    int sample = 4;
+    int colors = 64;
+    bool loop = true;
+    std::string watermark;
+    int wmX = 0;
+    int wmY = 0;
+    bool quiet = false;
+};
+
+// Raised for a usage error; the message names the option.
+struct UsageError {
+    std::string message;
+};
+
+// Parses the arguments after the program name; raises UsageError.
+CliOptions ParseCommandLine(const std::vector<std::string>& args);
+
+// "HH:MM:SS.mmm", "MM:SS", or seconds ("12.5") -> microseconds; nullopt when malformed.
+std::optional<std::int64_t> ParseTime(const std::string& text);
+
+std::string UsageText();
+
+} // namespace lumaroll::cli

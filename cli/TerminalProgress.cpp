@@ -1,0 +1,87 @@
+#include "TerminalProgress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace lumaroll::cli {
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) {
+    interrupted = 1;
+}
+
+} // namespace
+
+TerminalProgress::TerminalProgress(bool quiet) : show_(!quiet && isatty(STDERR_FILENO) != 0) {
+    interrupted = 0;
+    previousHandler_ = std::signal(SIGINT, onInterrupt);
+}
+
+TerminalProgress::~TerminalProgress() {
+    Finish();
+    std::signal(SIGINT, previousHandler_);
+}
+
+std::string TerminalProgress::CaptionText(ProgressCaption caption) {
+    switch (caption) {
+    case ProgressCaption::Locating:
+        return "Locating......";
+    case ProgressCaption::Processing:
+        return "Processing......";
+    case ProgressCaption::Compressing:
+        return "Compressing......";
+    default:
+        return "Saving......";
+    }
+}
+
+void TerminalProgress::UpdateProgress(bool, ProgressCaption caption, std::int64_t position,
+                                      std::int64_t total) {
+    if (total > 0) {
+        total_ = total;
+    }
+    position_ = position >= 0 ? position : position_ + 1;
+    draw(caption);
+}
+
+void TerminalProgress::draw(ProgressCaption caption) {
+    if (!show_) {
+        return;
+    }
+    const int percent = static_cast<int>(
+        std::clamp<std::int64_t>(position_ * 100 / std::max<std::int64_t>(total_, 1), 0, 100));
+    if (percent == lastDrawn_ && caption == lastCaption_) {
+        return;
+    }
+    lastDrawn_ = percent;
+    lastCaption_ = caption;
+    const int filled = percent * 30 / 100;
+    std::fprintf(stderr, "\r[%s%s] %3d%% %-20s",
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(30 - filled), ' ').c_str(), percent,
+                 CaptionText(caption).c_str());
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
+void TerminalProgress::Finish() {
+    if (drawn_) {
+        std::fputc('\n', stderr);
+        drawn_ = false;
+    }
+}
+
+bool TerminalProgress::CancelRequested() {
+    return interrupted != 0;
+}
+
+void TerminalProgress::ShowSeekFailed() {
+    Finish();
+    std::fprintf(stderr, "Can not seek to the point!\n");
+}
+
+} // namespace lumaroll::cli

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "video/ProgressSink.h"
+
+#include <csignal>
+#include <string>
+
+namespace lumaroll::cli {
+
+// Progress of a conversion on a terminal: a bar on standard error (only when
+// it is a terminal and not quiet), Ctrl+C as the Cancel button.
+class TerminalProgress : public ProgressSink {
+public:
+    explicit TerminalProgress(bool quiet);
+    ~TerminalProgress() override;
+
+    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
+                        std::int64_t total) override;
+    bool CancelRequested() override;
+    void ShowSeekFailed() override;
+
+    // Ends the bar's line.
+    void Finish();
+
+    static std::string CaptionText(ProgressCaption caption);
+
+private:
+    void draw(ProgressCaption caption);
+
+    bool show_;
+    std::int64_t position_ = 0;
+    std::int64_t total_ = 1;
+    int lastDrawn_ = -1;
+    ProgressCaption lastCaption_ = ProgressCaption::Locating;
+    bool drawn_ = false;
+    void (*previousHandler_)(int) = SIG_DFL;
+};
+
+} // namespace lumaroll::cli

@@ -1,0 +1,186 @@
+// lumaroll-cli: the conversion without the window, for scripts and batches.
+#include "CliOptions.h"
+#include "TerminalProgress.h"
+#include "convert/ConversionDriver.h"
+#include "convert/SaveCheck.h"
+#include "convert/SizeRule.h"
+#include "video/MediaTime.h"
+#include "video/VideoDecoder.h"
+#include "video/VideoOpen.h"
+#include "video/VideoSeek.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace lumaroll;
+using cli::CliOptions;
+
+constexpr const char* kCannotOpen = "Can not open the file!";
+constexpr const char* kCannotLoad = "Can not load library!";
+constexpr int kMaxFrameCountAsk = 100;
+constexpr int kMaxWHAsk = 500;
+
+int runInfo(const CliOptions& o) {
+    TVideoDecoder decoder;
+    const OpenResult result = OpenVideoFile(decoder, o.video);
+    std::printf("result: %d\n", static_cast<int>(result));
+    if (result != OpenUsable) {
+        std::fprintf(stderr, "%s\n", kCannotOpen);
+        return 1;
+    }
+    const TVideoFacts facts = ReadVideoFacts(decoder);
+    std::printf("format: %s\n", decoder.FormatName().c_str());
+    std::printf("width: %d\nheight: %d\n", facts.FVideoWidth, facts.FVideoHeight);
+    std::printf("frame_rate: %d/%d\n", facts.rateNum, facts.rateDen);
+    std::printf("frame_duration_ms: %.6f\n", facts.FFrameDuration);
+    std::printf("duration_us: %lld\n", static_cast<long long>(facts.FDuration));
+    std::printf("duration: %s\n", FormatMediaTime(facts.FDuration).c_str());
+    return 0;
+}
+
+// The time of the picture an accurate seek lands on, as a mark the user sets;
+// a target past the last picture means the last picture.
+std::int64_t markAt(TVideoDecoder& decoder, std::int64_t target, double frameMs) {
+    if (SeekToTime(decoder, true, false, target, false, frameMs, nullptr)) {
+        return decoder.FrameTime();
+    }
+    std::int64_t last = decoder.FrameTime();
+    if (last == kNoTime) {
+        decoder.SeekTo(SeekBackward, 0);
+        while (decoder.DecodeNextFrame()) {
+            last = decoder.FrameTime();
+        }
+    }
+    return last == kNoTime ? 0 : last;
+}
+
+RgbaImage loadWatermark(const std::string& path) {
+    TVideoDecoder reader;
+    BgraImage picture;
+    if (!reader.OpenFile(path) || !reader.DecodeNextFrame() || !reader.CopyFrameTo(picture)) {
+        throw std::runtime_error("Can not read the watermark picture \"" + path + "\"");
+    }
+    RgbaImage mark;
+    mark.resize(picture.width, picture.height);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
+        mark.pixels[4 * i] = picture.pixels[4 * i + 2];
+        mark.pixels[4 * i + 1] = picture.pixels[4 * i + 1];
+        mark.pixels[4 * i + 2] = picture.pixels[4 * i];
+        mark.pixels[4 * i + 3] = picture.pixels[4 * i + 3];
+    }
+    return mark;
+}
+
+// The size options as the window would hold them; raises a usage error for
+// values outside the window's ranges.
+TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
+    TSizeOptions in{o.scale, o.customSize, o.customSize ? o.stretch : true, o.width, o.height,
+                    o.x,     o.y};
+    const TSizeState bounds =
+        ApplySizeRule(videoWidth, videoHeight, {o.scale, false, true, 10, 10, 0, 0});
+    if (o.customSize) {
+        if (o.width > bounds.widthMax) {
+            throw cli::UsageError{"--size width must be at most the scaled width " +
+                                  std::to_string(bounds.widthMax)};
+        }
+        if (o.height > bounds.heightMax) {
+            throw cli::UsageError{"--size height must be at most the scaled height " +
+                                  std::to_string(bounds.heightMax)};
+        }
+        if (o.x > bounds.xMax || o.y > bounds.yMax) {
+            throw cli::UsageError{"--offset must lie inside the scaled frame of " +
+                                  std::to_string(bounds.widthMax) + "x" +
+                                  std::to_string(bounds.heightMax)};
+        }
+    }
+    return ApplySizeRule(videoWidth, videoHeight, in);
+}
+
+int runConvert(const CliOptions& o) {
+    TVideoDecoder decoder;
+    if (OpenVideoFile(decoder, o.video) != OpenUsable) {
+        std::fprintf(stderr, "%s\n", kCannotOpen);
+        return 1;
+    }
+    const TVideoFacts facts = ReadVideoFacts(decoder);
+    const TSizeState size = sizeFor(o, facts.FVideoWidth, facts.FVideoHeight);
+    RgbaImage watermark;
+    if (!o.watermark.empty()) {
+        watermark = loadWatermark(o.watermark);
+    }
+    TClipInfo clip;
+    clip.FFrameDuration = facts.FFrameDuration;
+    clip.FClipStart = markAt(decoder, o.start.value_or(0), facts.FFrameDuration);
+    clip.FClipEnd =
+        markAt(decoder, o.end.value_or(facts.FDuration + 1000000), facts.FFrameDuration);
+    if (clip.FClipEnd < clip.FClipStart) {
+        throw cli::UsageError{"--end lies before --start"};
+    }
+    clip.watermark = o.watermark.empty() ? nullptr : &watermark;
+    clip.FWMPosX = o.wmX;
+    clip.FWMPosY = o.wmY;
+
+    TConversionParams params;
+    params.fileName = o.output;
+    params.stretch = size.options.stretch;
+    params.scale = size.options.scale;
+    params.width = size.options.width;
+    params.height = size.options.height;
+    params.x = size.options.x;
+    params.y = size.options.y;
+    params.samplingStep = o.sample;
+    params.colors = o.colors;
+    params.loop = o.loop;
+    params.speedFactor = 100.0 / o.speed;
+
+    const std::int64_t estimate =
+        EstimateGifFrames(clip.FClipStart, clip.FClipEnd, facts.FFrameDuration, o.sample);
+    std::string warning =
+        SizeWarning(estimate, params.width, params.height, kMaxFrameCountAsk, kMaxWHAsk);
+    if (!warning.empty()) {
+        // The closing question is for the window; here the lines are notes.
+        warning.erase(warning.rfind("\r\n") + 2);
+        for (std::size_t at; (at = warning.find("\r\n")) != std::string::npos;) {
+            std::fprintf(stderr, "note: %s\n", warning.substr(0, at).c_str());
+            warning.erase(0, at + 2);
+        }
+    }
+    cli::TerminalProgress progress(o.quiet);
+    const bool written = ConvertClipToGif(decoder, params, clip, progress);
+    progress.Finish();
+    if (!written) {
+        std::fprintf(stderr, "%s\n",
+                     progress.CancelRequested() ? "Cancelled." : "Can not seek to the point!");
+        return 1;
+    }
+    if (!o.quiet) {
+        std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        const CliOptions options = cli::ParseCommandLine(args);
+        if (options.command == "help") {
+            std::fputs(cli::UsageText().c_str(), stdout);
+            return 0;
+        }
+        if (!TVideoDecoder::LibrariesLoaded()) {
+            std::fprintf(stderr, "%s\n", kCannotLoad);
+            return 1;
+        }
+        return options.command == "info" ? runInfo(options) : runConvert(options);
+    } catch (const cli::UsageError& e) {
+        std::fprintf(stderr, "lumaroll-cli: %s\nTry 'lumaroll-cli --help'.\n", e.message.c_str());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "lumaroll-cli: %s\n", e.what());
+        return 1;
+    }
+}

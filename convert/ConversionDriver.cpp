@@ -1,0 +1,122 @@
+#include "ConversionDriver.h"
+
+#include "AtomicFile.h"
+#include "gif/GIFAppExtNSLoop.h"
+#include "gif/GIFGraphicControlExtension.h"
+#include "gif/GIFImage.h"
+#include "gif/GIFOptimizer.h"
+#include "gif/GIFSubImage.h"
+#include "video/VideoDecoder.h"
+#include "video/VideoSeek.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumaroll {
+
+namespace {
+
+// The running total of display time, turned into per-frame delays.
+class DelayClock {
+public:
+    explicit DelayClock(double speedFactor) : speedFactor_(speedFactor) {}
+
+    // Adds a frame's media time (milliseconds) and returns its delay in hundredths.
+    std::uint16_t Next(double milliseconds) {
+        total_ += milliseconds;
+        const double rounded = std::nearbyint(total_ * speedFactor_ / 10.0);
+        const double delay = rounded - shown_;
+        shown_ = rounded;
+        return static_cast<std::uint16_t>(std::clamp(delay, 0.0, 65535.0));
+    }
+
+private:
+    double speedFactor_;
+    double total_ = 0;
+    double shown_ = 0;
+};
+
+void appendLoop(TGIFSubImage* frame, std::uint16_t repeat) {
+    auto* loop = new TGIFAppExtNSLoop(frame);
+    loop->RepeatCount = repeat;
+    frame->FrameExtensions.Add(loop);
+}
+
+} // namespace
+
+bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
+                      const TClipInfo& clip, ProgressSink& sink) {
+    BgraImage decoded;
+    FramePreparer preparer;
+    TGIFImage document;
+    TFrameOptions options;
+    options.size = {params.scale,  true,     params.stretch, params.width,
+                    params.height, params.x, params.y};
+    options.colors = params.colors;
+    options.watermark = clip.watermark;
+    options.watermarkX = clip.FWMPosX;
+    options.watermarkY = clip.FWMPosY;
+
+    sink.UpdateProgress(false, ProgressCaption::Locating, 0, 100);
+    if (!SeekToTime(decoder, true, true, clip.FClipStart, true, clip.FFrameDuration, &sink)) {
+        return false;
+    }
+    document.ReductionMethod = ReduceWebPalette;
+    document.DitherStyle = DitherFloydSteinberg;
+
+    const std::int64_t base = std::max<std::int64_t>(decoder.FrameTime() - 1, 0);
+    sink.UpdateProgress(true, ProgressCaption::Processing, 0, clip.FClipEnd - base + 1);
+    const int n = std::max(params.samplingStep, 1);
+    int k = 1;
+    double accumulated = clip.FFrameDuration;
+    DelayClock clock(params.speedFactor);
+    bool cancelled = false;
+    for (;;) {
+        if (sink.CancelRequested()) {
+            cancelled = true;
+            break;
+        }
+        sink.UpdateProgress(true, ProgressCaption::Processing, decoder.FrameTime() - base, -1);
+        const bool last = decoder.EndOfStream() || decoder.FrameTime() >= clip.FClipEnd;
+        if (n == 1 || k % n == 1 || last) {
+            decoder.CopyFrameTo(decoded);
+            const int index = document.AddFrame(preparer.Prepare(decoded, options));
+            TGIFSubImage* frame = document.Frames.Frame(index);
+            if (params.loop && index == 0) {
+                appendLoop(frame, 0);
+            } else if (!params.loop && last) {
+                appendLoop(frame, 1);
+            }
+            auto* control = new TGIFGraphicControlExtension(frame);
+            control->SetFrameDelay(clock.Next(accumulated));
+            frame->FrameExtensions.Add(control);
+            accumulated = 0;
+        }
+        if (last) {
+            break;
+        }
+        decoder.DecodeNextFrame();
+        accumulated += clip.FFrameDuration;
+        ++k;
+    }
+    if (cancelled) {
+        return false;
+    }
+    // The document's progress moves the bar of the phase on show.
+    ProgressCaption phase = ProgressCaption::Compressing;
+    document.OnProgress = [&sink, &phase](const void*, TProgressStage stage, int percent, bool,
+                                          const std::string&) {
+        const std::int64_t position = stage == psStarting ? 0 : (stage == psEnding ? 100 : percent);
+        sink.UpdateProgress(false, phase, position, 100);
+    };
+    sink.UpdateProgress(false, phase, 0, 100);
+    document.OptimizeAnimation(kConversionOptimizeOptions, ReduceNone, 8, DitherNearest);
+    phase = ProgressCaption::Saving;
+    sink.UpdateProgress(false, phase, 0, 100);
+    AtomicFile file(params.fileName);
+    document.SaveToStream(file.stream());
+    file.Commit();
+    return true;
+}
+
+} // namespace lumaroll

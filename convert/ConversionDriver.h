@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FramePreparer.h"
+#include "video/ProgressSink.h"
+
+#include <cstdint>
+#include <string>
+
+namespace lumaroll {
+
+class TVideoDecoder;
+
+// What the user chose for one conversion.
+struct TConversionParams {
+    std::string fileName;
+    bool stretch = true;
+    int scale = 20;
+    int width = 10;
+    int height = 10;
+    int x = 0;
+    int y = 0;
+    int samplingStep = 1; // N: every N-th source frame is taken
+    int colors = 64;
+    bool loop = true;
+    double speedFactor = 1.0; // 100 / speed in percent
+};
+
+// The clip and what the window holds for it.
+struct TClipInfo {
+    std::int64_t FClipStart = 0;
+    std::int64_t FClipEnd = 0;
+    double FFrameDuration = 40.0; // milliseconds per source frame
+    const RgbaImage* watermark = nullptr;
+    int FWMPosX = 0;
+    int FWMPosY = 0;
+};
+
+// The optimizer options of a conversion: crop, merge, cleanup, colour tables.
+inline constexpr std::uint8_t kConversionOptimizeOptions = 15;
+
+// Converts the clip of the open video into an optimized animated GIF: seeks
+// accurately to the clip start, walks the clip taking every N-th frame (and
+// the last), prepares each taken frame, adds it with its delay and looping
+// block, optimizes the document and writes it. Progress, phase captions and
+// cancel go through the sink; cancel is read once per pass of the frame
+// loop. True when the file was written; false when the clip start could not
+// be reached or the user cancelled, and then no file is left and an existing
+// file is untouched. Errors (such as a file that cannot be written) raise.
+//
+// Delays: the media time accumulated since the clip start is rounded (halves
+// to even, in hundredths of a second, scaled by the speed) and every frame
+// gets the difference between the rounded totals, so the GIF's total display
+// time follows the clip; a delay is at most 65535.
+bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
+                      const TClipInfo& clip, ProgressSink& sink);
+
+} // namespace lumaroll
