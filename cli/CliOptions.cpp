@@ -93,15 +93,15 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.scale = parseInt(a, value(), 1, 500);
         } else if (a == "--size") {
             const auto [w, h] = splitPair(a, value(), 'x');
-            o.width = parseInt("--size width", w, 10, 500);
-            o.height = parseInt("--size height", h, 10, 500);
+            o.width = parseInt("--size width", w, 10, 100000);
+            o.height = parseInt("--size height", h, 10, 100000);
             sizeGiven = true;
         } else if (a == "--stretch") {
             o.stretch = true;
         } else if (a == "--offset") {
             const auto [x, y] = splitPair(a, value(), ',');
-            o.x = parseInt("--offset X", x, 0, 500);
-            o.y = parseInt("--offset Y", y, 0, 500);
+            o.x = parseInt("--offset X", x, 0, 100000);
+            o.y = parseInt("--offset Y", y, 0, 100000);
             o.offsetGiven = true;
         } else if (a == "--speed") {
             o.speed = parseInt(a, value(), 10, 500);

@@ -35,19 +35,28 @@ bool PaletteChooser::DistinctColors(const RgbImage& picture, int n, std::vector<
 }
 
 std::vector<Rgb> PaletteChooser::quantize(const RgbImage& picture, int n) const {
-    const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
-    std::vector<std::uint8_t> rgba(count * 4);
-    for (std::size_t i = 0; i < count; ++i) {
-        rgba[4 * i] = picture.pixels[3 * i];
-        rgba[4 * i + 1] = picture.pixels[3 * i + 1];
-        rgba[4 * i + 2] = picture.pixels[3 * i + 2];
-        rgba[4 * i + 3] = 255;
+    // The palette is chosen from a histogram; above 100 000 pixels
+    // every other row and column tell the quantizer as much, at a quarter of
+    // the work.
+    const int step = static_cast<long>(picture.width) * picture.height > kSubsampleAbove ? 2 : 1;
+    const int w = (picture.width + step - 1) / step;
+    const int h = (picture.height + step - 1) / step;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    std::uint8_t* out = rgba.data();
+    for (int y = 0; y < picture.height; y += step) {
+        const std::uint8_t* in = picture.row(y);
+        for (int x = 0; x < picture.width; x += step, out += 4) {
+            out[0] = in[3 * x];
+            out[1] = in[3 * x + 1];
+            out[2] = in[3 * x + 2];
+            out[3] = 255;
+        }
     }
     std::vector<Rgb> palette;
     liq_attr* attr = liq_attr_create();
     liq_set_max_colors(attr, std::clamp(n, 2, 256));
     liq_set_speed(attr, speed_);
-    liq_image* image = liq_image_create_rgba(attr, rgba.data(), picture.width, picture.height, 0);
+    liq_image* image = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
     liq_result* result = nullptr;
     if (image != nullptr && liq_image_quantize(image, attr, &result) == LIQ_OK) {
         const liq_palette* found = liq_get_palette(result);

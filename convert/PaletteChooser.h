@@ -21,6 +21,7 @@ public:
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
 
     static constexpr int kDefaultSpeed = 6;
+    static constexpr long kSubsampleAbove = 100000;
 
 private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;

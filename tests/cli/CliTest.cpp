@@ -1,0 +1,161 @@
+// lumaroll-cli as a script would use it: exit codes, messages, the written
+// file checked with giflib, and Ctrl+C.
+#include "support/GiflibDecoder.h"
+#include "support/Process.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace lumaroll {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result cli(const std::string& args) {
+    test::TempDir dir;
+    Result r;
+    r.status = test::runCommand(
+        std::string(LUMAROLL_CLI) + " " + args + " 2>'" + dir.file("err") + "'", &r.out);
+    test::runCommand("cat '" + dir.file("err") + "'", &r.err);
+    return r;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!test::haveProgram("ffmpeg")) {
+            return;
+        }
+        dir_ = new test::TempDir;
+        test::runCommand(
+            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25 -t 2 -c:v libx264 "
+            "-pix_fmt yuv420p '" +
+            dir_->file("clip.mp4") + "'");
+        test::runCommand(
+            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=30 -t 60 -c:v libx264 "
+            "-preset ultrafast -pix_fmt yuv420p '" +
+            dir_->file("long.mp4") + "'");
+        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i "
+                         "color=c=blue@0.5:size=16x8,format=rgba -frames:v 1 '" +
+                         dir_->file("mark.png") + "'");
+    }
+    static void TearDownTestSuite() { delete dir_; }
+    void SetUp() override {
+        if (dir_ == nullptr) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+    }
+    static std::string file(const std::string& name) { return "'" + dir_->file(name) + "'"; }
+    static std::string path(const std::string& name) { return dir_->file(name); }
+    static test::GiflibResult gif(const std::string& name) {
+        std::ifstream in(path(name), std::ios::binary);
+        return test::decodeWithGiflib({std::istreambuf_iterator<char>(in), {}});
+    }
+
+    static test::TempDir* dir_;
+};
+
+test::TempDir* Cli::dir_ = nullptr;
+
+TEST_F(Cli, HelpAndUsageErrors) {
+    const Result help = cli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: lumaroll-cli"), std::string::npos);
+    struct Case {
+        std::string args;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{"frobnicate x", "unknown command"},
+          Case{"convert " + file("clip.mp4"), "-o OUT.gif is required"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --scale 0", "--scale"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --colors 5", "--colors"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --sample 11", "--sample"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --speed 9", "--speed"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --stretch", "--stretch needs --size"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --start 1:xx", "--start"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --size 100x100", "scaled width 64"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --bogus", "unknown option --bogus"}}) {
+        const Result r = cli(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+}
+
+TEST_F(Cli, Info) {
+    const Result r = cli("info " + file("clip.mp4"));
+    EXPECT_EQ(r.status, 0);
+    for (const char* line : {"result: 1\n", "width: 320\n", "height: 240\n", "frame_rate: 25/1\n",
+                             "frame_duration_ms: 40.000000\n", "duration: 00:00:02.000\n"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    }
+    const Result still = cli("info " + file("mark.png"));
+    EXPECT_EQ(still.status, 1);
+    EXPECT_NE(still.out.find("result: 0"), std::string::npos);
+    EXPECT_NE(still.err.find("Can not open the file!"), std::string::npos);
+}
+
+TEST_F(Cli, Convert) {
+    const Result r = cli("convert " + file("clip.mp4") + " -o " + file("all.gif") + " --quiet");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto all = gif("all.gif");
+    ASSERT_TRUE(all.ok);
+    EXPECT_EQ(all.canvasWidth, 64) << "scale 20 by default";
+    EXPECT_EQ(all.frames.size(), 14u) << "50 pictures, every 4th and the last";
+    EXPECT_EQ(all.frames[0].loopCount, 0);
+
+    ASSERT_EQ(cli("convert " + file("clip.mp4") + " -o " + file("part.gif") +
+                  " --start 0.4 --end 00:00:01.000 --sample 1 --scale 50 --size 100x80 --offset "
+                  "20,10 --no-loop "
+                  "--colors 16 --speed 200 --watermark " +
+                  file("mark.png") + " --wm-pos -4,2 -q")
+                  .status,
+              0);
+    auto part = gif("part.gif");
+    ASSERT_TRUE(part.ok);
+    EXPECT_EQ(part.canvasWidth, 100);
+    EXPECT_EQ(part.canvasHeight, 80);
+    EXPECT_EQ(part.frames.size(), 16u) << "pictures at 0.40 ... 1.00 s";
+    EXPECT_EQ(part.frames[0].loopCount, -1);
+    EXPECT_EQ(part.frames[0].delay, 2) << "40 ms at speed 200";
+
+    const Result past =
+        cli("convert " + file("clip.mp4") + " -o " + file("past.gif") + " --start 1.9 --end 99 -q");
+    ASSERT_EQ(past.status, 0) << past.err;
+    EXPECT_EQ(gif("past.gif").frames.size(), 2u)
+        << "an end past the last picture means the last picture";
+}
+
+TEST_F(Cli, FailuresLeaveNoFile) {
+    const Result r = cli("convert " + file("clip.mp4") + " -o /nonexistent-folder/x.gif -q");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent-folder/x.gif"), std::string::npos) << r.err;
+    const Result bad = cli("convert " + file("mark.png") + " -o " + file("none.gif"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_FALSE(fs::exists(path("none.gif")));
+}
+
+TEST_F(Cli, InterruptCancels) {
+    std::ofstream(path("keep.gif")) << "old";
+    const int status = test::runCommand("timeout -s INT 1 " + std::string(LUMAROLL_CLI) +
+                                        " convert " + file("long.mp4") + " -o " + file("keep.gif") +
+                                        " --sample 1 --scale 100 -q 2>/dev/null");
+    EXPECT_NE(status, 0);
+    std::ifstream in(path("keep.gif"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old")
+        << "the existing file is untouched";
+    for (const auto& entry : fs::directory_iterator(dir_->path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind(".keep.gif", 0), std::string::npos)
+            << "temporary file left";
+    }
+}
+
+} // namespace
+} // namespace lumaroll

@@ -1,0 +1,336 @@
+// End-to-end conversions on made and real clips, checked with giflib: frame
+// counts, delays, speed, looping, sizes, watermark, colours, cancel and
+// failures; and the save-request checks.
+#include "convert/ConversionDriver.h"
+#include "convert/SaveCheck.h"
+#include "convert/SizeRule.h"
+#include "support/FfmpegTools.h"
+#include "support/GiflibDecoder.h"
+#include "support/Process.h"
+#include "video/VideoDecoder.h"
+#include "video/VideoOpen.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <numeric>
+
+namespace lumaroll {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Clips made once per process.
+const std::string& madeClip(const std::string& name) {
+    static test::TempDir dir;
+    static std::map<std::string, std::string> clips;
+    auto it = clips.find(name);
+    if (it != clips.end()) {
+        return it->second;
+    }
+    const std::map<std::string, std::string> recipes = {
+        {"25frames.mp4",
+         "-f lavfi -i testsrc2=size=160x120:rate=25 -frames:v 25 -c:v libx264 -pix_fmt yuv420p"},
+        {"ntsc30.mp4", "-f lavfi -i testsrc2=size=160x120:rate=30000/1001 -frames:v 30 -c:v "
+                       "libx264 -pix_fmt yuv420p"},
+        {"fast60.mp4",
+         "-f lavfi -i testsrc2=size=64x48:rate=60 -frames:v 12 -c:v libx264 -pix_fmt yuv420p"},
+        {"mark.png", "-f lavfi -i color=c=red@0.5:size=20x10,format=rgba -frames:v 1"},
+    };
+    const std::string path = dir.file(name);
+    test::runCommand("ffmpeg -nostdin -v error -y " + recipes.at(name) + " '" + path + "'");
+    return clips[name] = path;
+}
+
+class Sink : public ProgressSink {
+public:
+    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t,
+                        std::int64_t) override {
+        captions.push_back(caption);
+        if (caption == ProgressCaption::Processing && showCancel) {
+            ++passes;
+        }
+    }
+    bool CancelRequested() override { return cancelAfter >= 0 && passes > cancelAfter; }
+    void ShowSeekFailed() override { ++seekFailures; }
+
+    int cancelAfter = -1;
+    int passes = 0;
+    int seekFailures = 0;
+    std::vector<ProgressCaption> captions;
+};
+
+struct Outcome {
+    bool written = false;
+    test::GiflibResult gif;
+};
+
+// The time of the last picture, as Set End on it would mark it.
+std::int64_t lastPictureTime(TVideoDecoder& decoder) {
+    decoder.SeekTo(SeekBackward, 0);
+    std::int64_t last = 0;
+    while (decoder.DecodeNextFrame()) {
+        last = decoder.FrameTime();
+    }
+    return last;
+}
+
+// Converts the clip between the pictures at start and end (microseconds;
+// end -1: the last picture).
+Outcome convert(const std::string& video, TConversionParams params, std::int64_t start = 0,
+                std::int64_t end = -1, Sink* sink = nullptr, const RgbaImage* watermark = nullptr) {
+    TVideoDecoder decoder;
+    EXPECT_EQ(OpenVideoFile(decoder, video), OpenUsable);
+    const TVideoFacts facts = ReadVideoFacts(decoder);
+    TClipInfo clip;
+    clip.FFrameDuration = facts.FFrameDuration;
+    clip.FClipStart = start;
+    clip.FClipEnd = end >= 0 ? end : lastPictureTime(decoder);
+    clip.watermark = watermark;
+    if (params.width == 10 && params.height == 10) {
+        const TSizeState s = ApplySizeRule(facts.FVideoWidth, facts.FVideoHeight,
+                                           {params.scale, false, true, 10, 10, 0, 0});
+        params.width = s.options.width;
+        params.height = s.options.height;
+    }
+    Sink own;
+    Outcome run;
+    run.written = ConvertClipToGif(decoder, params, clip, sink != nullptr ? *sink : own);
+    if (run.written) {
+        std::ifstream in(params.fileName, std::ios::binary);
+        run.gif = test::decodeWithGiflib(
+            {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        EXPECT_TRUE(run.gif.ok) << run.gif.error;
+    }
+    return run;
+}
+
+std::vector<int> delays(const test::GiflibResult& gif) {
+    std::vector<int> d;
+    for (const auto& f : gif.frames) {
+        d.push_back(f.delay);
+    }
+    return d;
+}
+
+TConversionParams params(const std::string& file, int n = 1, int scale = 100) {
+    TConversionParams p;
+    p.fileName = file;
+    p.scale = scale;
+    p.samplingStep = n;
+    p.colors = 64;
+    return p;
+}
+
+TEST(Conversion, SamplingTakesEveryNthAndTheLastFrame) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    const std::string& clip = madeClip("25frames.mp4");
+    struct Case {
+        int n;
+        std::vector<int> delays; // hundredths
+    };
+    for (const Case& c :
+         {Case{10, {4, 40, 40, 16}}, Case{2, {4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+          Case{1, std::vector<int>(25, 4)}}) {
+        const Outcome run = convert(clip, params(out.file("n.gif"), c.n));
+        ASSERT_TRUE(run.written);
+        EXPECT_EQ(delays(run.gif), c.delays) << "N = " << c.n;
+        EXPECT_EQ(run.gif.frames[0].loopCount, 0) << "repeat for ever on frame 0";
+    }
+}
+
+TEST(Conversion, SpeedScalesDelaysAndTotalsFollowTheClip) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    auto p = params(out.file("speed.gif"), 10);
+    p.speedFactor = 100.0 / 200;
+    EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{2, 20, 20, 8}));
+    p.speedFactor = 100.0 / 500;
+    EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{1, 8, 8, 3}));
+
+    // 30 pictures at 29.97 fps last 1.001 s: 100 hundredths, not 30 x 3.
+    const Outcome ntsc = convert(madeClip("ntsc30.mp4"), params(out.file("ntsc.gif"), 1));
+    const std::vector<int> d = delays(ntsc.gif);
+    ASSERT_EQ(d.size(), 30u);
+    EXPECT_EQ(std::accumulate(d.begin(), d.end(), 0), 100);
+    for (int v : d) {
+        EXPECT_TRUE(v == 3 || v == 4) << v;
+    }
+
+    // 60 fps at speed 500: 0.33 hundredths a picture; totals still add up.
+    auto fast = params(out.file("fast.gif"), 1);
+    fast.speedFactor = 100.0 / 500;
+    const std::vector<int> f = delays(convert(madeClip("fast60.mp4"), fast).gif);
+    EXPECT_EQ(std::accumulate(f.begin(), f.end(), 0), 4);
+}
+
+TEST(Conversion, LoopingOffOneFrameAndEndBeyondTheLastPicture) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    auto p = params(out.file("once.gif"), 5);
+    p.loop = false;
+    const Outcome once = convert(madeClip("25frames.mp4"), p);
+    for (const auto& f : once.gif.frames) {
+        EXPECT_EQ(f.loopCount, -1) << "no looping block: plays once";
+    }
+    const Outcome single =
+        convert(madeClip("25frames.mp4"), params(out.file("one.gif")), 400000, 400000);
+    ASSERT_EQ(single.gif.frames.size(), 1u);
+    EXPECT_EQ(single.gif.frames[0].loopCount, -1);
+
+    const Outcome beyond =
+        convert(madeClip("25frames.mp4"), params(out.file("beyond.gif"), 1), 800000, 60000000);
+    ASSERT_TRUE(beyond.written);
+    // Pictures 21 ... 25, the last taken once more when the decoder runs out
+    // (the optimizer then drops the repeat and keeps its time).
+    EXPECT_EQ(beyond.gif.frames.size(), 5u);
+}
+
+TEST(Conversion, SizesWatermarkAndColours) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    auto stretched = params(out.file("stretch.gif"), 5);
+    stretched.width = 50;
+    stretched.height = 90;
+    stretched.stretch = true;
+    const Outcome s = convert(madeClip("25frames.mp4"), stretched);
+    EXPECT_EQ(s.gif.canvasWidth, 50);
+    EXPECT_EQ(s.gif.canvasHeight, 90);
+
+    auto window = params(out.file("window.gif"), 5, 50);
+    window.stretch = false;
+    window.width = 40;
+    window.height = 30;
+    window.x = 40;
+    window.y = 30;
+    const Outcome w = convert(madeClip("25frames.mp4"), window);
+    EXPECT_EQ(w.gif.canvasWidth, 40);
+    EXPECT_EQ(w.gif.canvasHeight, 30);
+
+    RgbaImage mark;
+    mark.resize(20, 10);
+    for (std::size_t i = 0; i < 200; ++i) {
+        mark.pixels[4 * i] = 255, mark.pixels[4 * i + 3] = 255;
+    }
+    const Outcome m =
+        convert(madeClip("25frames.mp4"), params(out.file("mark.gif"), 25), 0, -1, nullptr, &mark);
+    const auto shown = test::composeFrames(m.gif);
+    ASSERT_FALSE(shown.empty());
+    const std::uint32_t pixel = shown[0][5 * 160 + 5];
+    EXPECT_GE(pixel & 0xFF, 240u) << "red watermark at the top left";
+    EXPECT_LE((pixel >> 8) & 0xFF, 15u);
+    EXPECT_LE(pixel >> 16, 15u);
+
+    for (int colors : {4, 8, 16, 32, 64, 128, 256}) {
+        auto c = params(out.file("colours.gif"), 12, 50);
+        c.colors = colors;
+        const Outcome r = convert(madeClip("25frames.mp4"), c);
+        ASSERT_TRUE(r.written) << colors;
+        for (const auto& f : r.gif.frames) {
+            // At most the colours asked for, plus the transparent entry the optimizer adds.
+            EXPECT_LE(static_cast<int>(f.palette.size()), colors == 256 ? 256 : 2 * colors)
+                << colors;
+        }
+    }
+}
+
+TEST(Conversion, CancelAndFailuresLeaveNoFile) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    const std::string existing = out.file("existing.gif");
+    std::ofstream(existing) << "keep me";
+    Sink cancel;
+    cancel.cancelAfter = 3;
+    const Outcome run = convert(madeClip("25frames.mp4"), params(existing), 0, -1, &cancel);
+    EXPECT_FALSE(run.written);
+    std::ifstream in(existing);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+    EXPECT_EQ(std::distance(fs::directory_iterator(out.path()), fs::directory_iterator()), 1)
+        << "no temporary file is left";
+
+    const std::string fresh = out.file("fresh.gif");
+    Sink cancel2;
+    cancel2.cancelAfter = 0;
+    EXPECT_FALSE(convert(madeClip("25frames.mp4"), params(fresh), 0, -1, &cancel2).written);
+    EXPECT_FALSE(fs::exists(fresh));
+
+    try {
+        convert(madeClip("25frames.mp4"), params("/nonexistent-folder/x.gif"));
+        FAIL() << "an unwritable target must fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/x.gif"), std::string::npos)
+            << e.what();
+    }
+
+    Sink seek;
+    EXPECT_FALSE(
+        convert(madeClip("25frames.mp4"), params(out.file("late.gif")), 90000000, 90000000, &seek)
+            .written);
+    EXPECT_EQ(seek.seekFailures, 1) << "one message, no second empty box";
+}
+
+TEST(Conversion, PhasesOfTheProgressPanel) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    Sink sink;
+    ASSERT_TRUE(
+        convert(madeClip("25frames.mp4"), params(out.file("p.gif"), 5), 0, -1, &sink).written);
+    std::vector<ProgressCaption> phases;
+    for (ProgressCaption c : sink.captions) {
+        if (phases.empty() || phases.back() != c) {
+            phases.push_back(c);
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<ProgressCaption>{
+                          ProgressCaption::Locating, ProgressCaption::Processing,
+                          ProgressCaption::Compressing, ProgressCaption::Saving}));
+}
+
+TEST(Conversion, RealClipEndToEnd) {
+    const std::string media = test::mediaDir();
+    if (media.empty()) {
+        GTEST_SKIP() << "the shared media folder is not there";
+    }
+    test::TempDir out;
+    for (const char* name :
+         {"h264_960x540_2997fps_bframes_aac.mp4", "h264_400x170_24fps_aac_nonzero_start.ts",
+          "msmpeg4v3_160x120_wmav2.asf", "wmv2_640x356_1frame.wmv"}) {
+        const Outcome run = convert(media + "/" + name, params(out.file("real.gif"), 3, 25));
+        ASSERT_TRUE(run.written) << name;
+        EXPECT_FALSE(run.gif.frames.empty()) << name;
+        const auto frames =
+            test::ffmpegFrames(out.file("real.gif"), run.gif.canvasWidth, run.gif.canvasHeight);
+        EXPECT_FALSE(frames.empty()) << name << ": ffmpeg decodes it";
+    }
+}
+
+TEST(SaveCheck, EstimateAndWarnings) {
+    EXPECT_EQ(EstimateGifFrames(0, 999999, 40.0, 1), 1) << "under a second estimates one frame";
+    EXPECT_EQ(EstimateGifFrames(0, 10500000, 40.0, 2), 126) << "10 s at 25 fps, 1/2";
+    EXPECT_EQ(EstimateGifFrames(0, 1000000, 400.0, 1), 3) << "2.5 rounds to even, plus 1";
+    TSaveMessages m;
+    m.InfoFrame = "1% frames (1%)";
+    EXPECT_EQ(SizeWarning(100, 500, 500, 100, 500, m), "") << "equal values do not warn";
+    EXPECT_EQ(SizeWarning(101, 501, 600, 100, 500, m),
+              "101 frames (101)\r\n" + m.InfoWH + "\r\n" + m.Continue);
+    EXPECT_EQ(SizeWarning(5, 10, 501, 100, 500),
+              "A large width or height will make the Gif file too large and will affect the "
+              "processing speed.\r\nDo you really want to continue?");
+}
+
+} // namespace
+} // namespace lumaroll
