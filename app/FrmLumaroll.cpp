@@ -1,0 +1,234 @@
+#include "FrmLumaroll.h"
+
+#include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/ProgressBar.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/TrackBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWindow>
+
+// The pictures of the window, in a static library: loaded once.
+static void initResources() {
+    Q_INIT_RESOURCE(lumaroll);
+}
+
+namespace lumaroll {
+
+namespace {
+
+const char* kStyle = R"(
+QWidget#FrmLumaroll { background: rgb(224, 232, 241); }
+QLabel, QCheckBox { color: rgb(19, 119, 189); }
+QLabel#LabelFormTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2b8fd6, stop:1 #1377bd); }
+QLabel#LabelTitle { color: white; font-weight: bold; font-size: 15px; }
+QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e6eef7);
+              border: 1px solid #9fbfdc; border-radius: 4px; padding: 2px 6px; color: rgb(19, 119, 189); }
+QPushButton:hover { background: #f3f8fd; border-color: #1377bd; }
+QPushButton:pressed { background: #d7e6f4; }
+QPushButton:disabled { color: #9aa9b8; border-color: #c9d5e1; background: #eef2f6; }
+QPushButton#BtnSysMinSize, QPushButton#BtnSysClose { background: transparent; border: none; }
+QPushButton#BtnSysMinSize:hover, QPushButton#BtnSysClose:hover { background: rgba(255, 255, 255, 60); }
+QFrame#PanelVideo, QFrame#PanelCut, QFrame#PanelGif { background: white; border: 1px solid #b8cfe4; border-radius: 6px; }
+QFrame#PanelViewBk, QFrame#PanelPlayBk { background: black; border: none; border-radius: 0; }
+QFrame#PanelState { background: #f7fbff; border: 1px solid #1377bd; border-radius: 6px; }
+QFrame#RzPanel1 { background: white; border: 1px solid #b8cfe4; border-radius: 2px; }
+QLabel#LabelStart, QLabel#LabelEnd { background: #f3f7fb; border: 1px solid #c9d9e8; border-radius: 3px; }
+QLabel:disabled, QCheckBox:disabled { color: #9aa9b8; }
+QLabel#LabelStep1, QLabel#LabelStep2, QLabel#LabelStep3, QLabel#LabelStep4 { font-size: 13px; }
+QProgressBar { border: 1px solid #9fbfdc; border-radius: 3px; background: white; }
+QProgressBar::chunk { background: #1377bd; }
+)";
+
+} // namespace
+
+TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window),
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()) {
+    initResources();
+    setObjectName("FrmLumaroll");
+    setWindowTitle("Lumaroll");
+    setWindowIcon(QIcon(":/icons/lumaroll.svg"));
+    setFixedSize(kClientWidth, kClientHeight);
+    QFont font;
+    font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans", "Sans Serif"});
+    font.setPixelSize(11);
+    setFont(font);
+    QPalette colors = palette();
+    colors.setColor(QPalette::WindowText, QColor(19, 119, 189));
+    colors.setColor(QPalette::Text, QColor(19, 119, 189));
+    setPalette(colors);
+    setStyleSheet(kStyle);
+    setAcceptDrops(true);
+
+    buildTitleBar();
+    buildPlayer();
+    buildClipPanel();
+    buildOptionsPanel();
+    connectHandlers();
+    FormCreate();
+}
+
+TFrmLumaroll::~TFrmLumaroll() {
+    // FormDestroy: the settings are written back here (settings file).
+    decoder_.CloseFile();
+}
+
+void TFrmLumaroll::FormCreate() {
+    FSyncingTrackBar = FLoading = FConverting = FCancelRequested = false;
+    FVideoWidth = FVideoHeight = -1;
+    FFrameDuration = -1.0;
+    FWMPosX = FWMPosY = 0;
+    FFrameBitmap = {};
+    ImageWM->clear();
+    LabelStart->setText(messages_["MS_NAStr"]);
+    LabelEnd->setText(messages_["MS_NAStr"]);
+    BtnGoToStart->setEnabled(false);
+    BtnGoToEnd->setEnabled(false);
+    ShowVideoInfo(true);
+    LabelLanguage->hide();
+    ImageLanguage->hide();
+    // The no-video state of the layout.
+    LockControls(true);
+    BtnOpen->setEnabled(true);
+    BtnSave->setEnabled(true);
+    BtnHelp->setEnabled(true);
+    BtnPreview->setEnabled(false);
+    BtnWM->setEnabled(false);
+    SpinEditScaleChange();
+}
+
+void TFrmLumaroll::connectHandlers() {
+    connect(BtnOpen, &QPushButton::clicked, this, &TFrmLumaroll::BtnOpenClick);
+    connect(BtnSave, &QPushButton::clicked, this, &TFrmLumaroll::BtnSaveClick);
+    connect(BtnCancel, &QPushButton::clicked, this, &TFrmLumaroll::BtnCancelClick);
+    connect(BtnSetStart, &QPushButton::clicked, this, &TFrmLumaroll::BtnSetStartClick);
+    connect(BtnSetEnd, &QPushButton::clicked, this, &TFrmLumaroll::BtnSetEndClick);
+    connect(BtnGoToStart, &QPushButton::clicked, this, &TFrmLumaroll::BtnGoToStartClick);
+    connect(BtnGoToEnd, &QPushButton::clicked, this, &TFrmLumaroll::BtnGoToEndClick);
+    connect(BtnPrvKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnPrvKeyFrameClick);
+    connect(BtnNextFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextFrameClick);
+    connect(BtnNextKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextKeyFrameClick);
+    connect(BtnSysClose, &QPushButton::clicked, this, [this] {
+        if (!FConverting) {
+            close();
+        }
+    });
+    connect(BtnSysMinSize, &QPushButton::clicked, this, &QWidget::showMinimized);
+    connect(BtnHelp, &QPushButton::clicked, this, [this] {
+        dialogs_->ShowInfo(
+            this, messages_["MS_Info"],
+            "1. Open a video file (or drop one on the window).\n"
+            "2. Step to the clip's first picture and press Set Start, then to its last "
+            "and press Set End.\n"
+            "3. Choose the GIF options.\n"
+            "4. Press Save as GIF.\n\n"
+            "Keys on the track bar: Right next key frame, Shift+Right next frame, "
+            "Left previous key frame, Up/Down one position.");
+    });
+    connect(TrackBarPlay, &QSlider::valueChanged, this, &TFrmLumaroll::TrackBarPlayChange);
+    TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
+        return TrackBarPlayKeyDown(key, m);
+    };
+    for (SpinEdit* spin : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY}) {
+        connect(spin, &QSpinBox::valueChanged, this, &TFrmLumaroll::SpinEditScaleChange);
+    }
+    for (QCheckBox* box : {CheckBoxCustom, CheckBoxStretch}) {
+        connect(box, &QCheckBox::toggled, this, &TFrmLumaroll::SpinEditScaleChange);
+    }
+    connect(ComboBoxColor, &QComboBox::currentIndexChanged, this,
+            &TFrmLumaroll::ComboBoxColorChange);
+    for (QObject* clickable :
+         {static_cast<QObject*>(ImageViewBk), static_cast<QObject*>(LabelFormTop),
+          static_cast<QObject*>(LabelTitle), static_cast<QObject*>(PanelVideo),
+          static_cast<QObject*>(PanelViewBk), static_cast<QObject*>(PanelPlayBk),
+          static_cast<QObject*>(ImagePlay), static_cast<QObject*>(LabelPTS),
+          static_cast<QObject*>(LabelStart), static_cast<QObject*>(LabelEnd),
+          static_cast<QObject*>(LabelLen)}) {
+        clickable->installEventFilter(this);
+    }
+}
+
+bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::MouseButtonPress ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == ImageViewBk) {
+        BtnOpenClick();
+        return true;
+    }
+    if (watched == LabelFormTop || watched == LabelTitle) {
+        // The title strip moves the borderless window.
+        if (windowHandle() != nullptr) {
+            windowHandle()->startSystemMove();
+        }
+        return true;
+    }
+    PanelPlayBkClick();
+    return false;
+}
+
+void TFrmLumaroll::LockControls(bool lock) {
+    for (QWidget* w : {static_cast<QWidget*>(PanelGif), static_cast<QWidget*>(PanelCut),
+                       static_cast<QWidget*>(BtnPrvKeyFrame), static_cast<QWidget*>(BtnNextFrame),
+                       static_cast<QWidget*>(BtnNextKeyFrame), static_cast<QWidget*>(TrackBarPlay),
+                       static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnSave),
+                       static_cast<QWidget*>(BtnHelp), static_cast<QWidget*>(LabelPTS)}) {
+        w->setEnabled(!lock);
+    }
+}
+
+void TFrmLumaroll::EnableVideoControls(bool enable) {
+    FLoading = true;
+    LockControls(!enable);
+    BtnPreview->setEnabled(enable);
+    BtnWM->setEnabled(enable);
+    RzPanel1->setStyleSheet(enable ? "QFrame#RzPanel1 { background: white; }"
+                                   : "QFrame#RzPanel1 { background: rgb(224, 232, 241); }");
+    if (!enable) {
+        TrackBarPlay->setValue(0);
+        TrackBarPlay->SetSelection(0, 0);
+        LabelStart->setText(messages_["MS_NAStr"]);
+        LabelEnd->setText(messages_["MS_NAStr"]);
+        BtnGoToStart->setEnabled(false);
+        BtnGoToEnd->setEnabled(false);
+    }
+    FLoading = false;
+}
+
+void TFrmLumaroll::closeEvent(QCloseEvent* event) {
+    // A running conversion is never torn down: Cancel comes first.
+    if (FConverting) {
+        event->ignore();
+        return;
+    }
+    FLoading = true;
+    decoder_.CloseFile();
+    event->accept();
+}
+
+void TFrmLumaroll::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FConverting && event->mimeData()->hasUrls() &&
+        event->mimeData()->urls().first().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TFrmLumaroll::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!FConverting && !urls.isEmpty() && urls.first().isLocalFile()) {
+        event->acceptProposedAction();
+        LoadVideo(urls.first().toLocalFile());
+    }
+}
+
+} // namespace lumaroll

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "Messages.h"
+#include "UserDialogs.h"
+#include "convert/RgbImage.h"
+#include "video/BgraImage.h"
+#include "video/ProgressSink.h"
+#include "video/VideoDecoder.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+
+namespace lumaroll {
+
+class BitmapButton;
+class Panel;
+class ProgressBar;
+class SpinEdit;
+class TrackBar;
+
+// The main window: the player, the clip marks, the GIF options, and the
+// buttons to open a video, save a GIF and get help. Long operations run on
+// this thread and keep the window alive by processing pending events; the
+// window implements the progress panel for them.
+class TFrmLumaroll : public QWidget, public ProgressSink {
+    Q_OBJECT
+public:
+    explicit TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs = nullptr,
+                          QWidget* parent = nullptr);
+    ~TFrmLumaroll() override;
+
+    static constexpr int kClientWidth = 479;
+    static constexpr int kClientHeight = 632;
+
+    // Opens and takes over a video file; refused files are reported.
+    void LoadVideo(const QString& fileName);
+
+    // ProgressSink, for the seek and the conversion.
+    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
+                        std::int64_t total) override;
+    bool CancelRequested() override { return FCancelRequested; }
+    void ShowSeekFailed() override;
+
+    // Handlers, public so that tests can drive them as a user would.
+    void BtnOpenClick();
+    void BtnSaveClick();
+    void BtnCancelClick();
+    void BtnSetStartClick();
+    void BtnSetEndClick();
+    void BtnGoToStartClick();
+    void BtnGoToEndClick();
+    void BtnPrvKeyFrameClick();
+    void BtnNextFrameClick();
+    void BtnNextKeyFrameClick();
+    void SpinEditScaleChange();
+    void ComboBoxColorChange();
+    bool Converting() const { return FConverting; }
+
+    TMessages& Messages() { return messages_; }
+    const TVideoDecoder& Decoder() const { return decoder_; }
+    std::int64_t ClipStart() const { return FClipStart; }
+    std::int64_t ClipEnd() const { return FClipEnd; }
+    std::int64_t CurrentTime() const { return FCurrentTime; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window (FrmLumarollLayout.cpp).
+    void buildTitleBar();
+    void buildPlayer();
+    void buildClipPanel();
+    void buildOptionsPanel();
+    void connectHandlers();
+    void FormCreate();
+
+    // States (FrmLumaroll.cpp).
+    void LockControls(bool lock);
+    void EnableVideoControls(bool enable);
+
+    // Opening and stepping (FrmLumarollPlayer.cpp).
+    int OpenVideoFile(const QString& fileName);
+    void AfterVideoOpened();
+    void StepNextFrame();
+    void StepNextKeyFrame();
+    void StepPreviousKeyFrame();
+    bool SeekToTime(bool accurate, bool showError, std::int64_t target, bool showProgress);
+
+    // The player view (FrmLumarollPlayer.cpp).
+    void ShowCurrentFrame();
+    void PaintFrameToView(const BgraImage& bitmap);
+    void ShowVideoInfo(bool clear);
+    void ResetPlayer();
+    void SyncTrackBar(std::int64_t t);
+    void TrackBarPlayChange();
+    bool TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void PanelPlayBkClick();
+    void FocusTrackBar();
+    void updateClipLabels();
+
+    // Saving (FrmLumarollSave.cpp).
+    bool ConvertClipToGif(const QString& fileName);
+    void ShowProgressPanel(bool showCancel, ProgressCaption caption, std::int64_t position,
+                           std::int64_t total);
+    void HideProgressPanel();
+    void OptimizeProgress(int stage, int percent);
+    QString captionText(ProgressCaption caption) const;
+    int colorCount() const;
+
+public:
+    // The controls, named as in the window's layout.
+    QLabel* LabelFormTop = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* LabelLanguage = nullptr;
+    QLabel* ImageLanguage = nullptr;
+    BitmapButton* BtnSysMinSize = nullptr;
+    BitmapButton* BtnSysClose = nullptr;
+    BitmapButton* BtnOpen = nullptr;
+    BitmapButton* BtnSave = nullptr;
+    BitmapButton* BtnHelp = nullptr;
+
+    Panel* PanelVideo = nullptr;
+    QLabel* LabelVideoSize = nullptr;
+    QLabel* LabelStep1 = nullptr;
+    QLabel* LabelStep2 = nullptr;
+    QLabel* LabelStep3 = nullptr;
+    QLabel* LabelStep4 = nullptr;
+    QLabel* ImageViewBk = nullptr;
+    QFrame* PanelViewBk = nullptr;
+    QFrame* PanelPlayBk = nullptr;
+    QLabel* ImagePlay = nullptr;
+    QLabel* LabelPTS = nullptr;
+    TrackBar* TrackBarPlay = nullptr;
+    BitmapButton* BtnPrvKeyFrame = nullptr;
+    BitmapButton* BtnNextFrame = nullptr;
+    BitmapButton* BtnNextKeyFrame = nullptr;
+    Panel* PanelState = nullptr;
+    QLabel* LabelWait = nullptr;
+    ProgressBar* RzProgressBar1 = nullptr;
+    BitmapButton* BtnCancel = nullptr;
+
+    Panel* PanelCut = nullptr;
+    BitmapButton* BtnSetStart = nullptr;
+    BitmapButton* BtnGoToStart = nullptr;
+    QLabel* LabelLen = nullptr;
+    QLabel* LabelStart = nullptr;
+    QLabel* LabelEnd = nullptr;
+    BitmapButton* BtnGoToEnd = nullptr;
+    BitmapButton* BtnSetEnd = nullptr;
+
+    Panel* PanelGif = nullptr;
+    QLabel* LabelGif = nullptr;
+    QFrame* SeparatorGif = nullptr;
+    QFrame* RzSeparator1 = nullptr;
+    QLabel* LabelGifSize = nullptr;
+    SpinEdit* SpinEditScale = nullptr;
+    QLabel* Label2 = nullptr;
+    QCheckBox* CheckBoxCustom = nullptr;
+    QLabel* LabelGifWidth = nullptr;
+    SpinEdit* SpinEditWidth = nullptr;
+    QLabel* LabelGifHeight = nullptr;
+    SpinEdit* SpinEditHeight = nullptr;
+    QCheckBox* CheckBoxStretch = nullptr;
+    QLabel* LabelX = nullptr;
+    SpinEdit* SpinEditX = nullptr;
+    QLabel* LabelY = nullptr;
+    SpinEdit* SpinEditY = nullptr;
+    QLabel* LabelGifSpeed = nullptr;
+    SpinEdit* SpinEditSpeed = nullptr;
+    QLabel* Label3 = nullptr;
+    BitmapButton* BtnWM = nullptr;
+    QLabel* LabelPos = nullptr;
+    Panel* RzPanel1 = nullptr;
+    QLabel* ImageWM = nullptr;
+    QLabel* LabelGifFrame = nullptr;
+    QComboBox* ComboBoxFrameCount = nullptr;
+    QLabel* LabelGifColor = nullptr;
+    QComboBox* ComboBoxColor = nullptr;
+    QCheckBox* LabelGifLoop = nullptr;
+    BitmapButton* BtnPreview = nullptr;
+
+private:
+    std::unique_ptr<TUserDialogs> dialogs_;
+    TMessages messages_;
+    TVideoDecoder decoder_;
+    BgraImage FFrameBitmap;
+    RgbaImage watermark_; // the picture of ImageWM
+
+    bool FLoading = false;
+    bool FConverting = false;
+    bool FCancelRequested = false;
+    bool FSyncingTrackBar = false;
+    int FVideoWidth = -1;
+    int FVideoHeight = -1;
+    double FFrameDuration = -1.0;
+    std::int64_t FDuration = 0;
+    std::int64_t FCurrentTime = 0;
+    std::int64_t FClipStart = INT64_MAX;
+    std::int64_t FClipEnd = INT64_MIN;
+    int FLastTrackPos = 0;
+    int FWMPosX = 0;
+    int FWMPosY = 0;
+    int FMaxFrameCountAsk = 100;
+    int FMaxWHAsk = 500;
+    QString lastGifName_;
+    ProgressCaption shownCaption_ = ProgressCaption::Locating;
+};
+
+} // namespace lumaroll

@@ -1,0 +1,348 @@
+// Opening a video, moving through it and marking the clip.
+#include "FrmLumaroll.h"
+#include "convert/SizeRule.h"
+#include "video/MediaTime.h"
+#include "video/PlayerMath.h"
+#include "video/VideoOpen.h"
+#include "video/VideoSeek.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/TrackBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+
+namespace lumaroll {
+
+namespace {
+
+const QString kVideoFilter =
+    "Video files (*.3GP *.ASF *.AVI *.AVM *.AVS *.DAT *.FLV *.MKV *.MOV *.MP4 *.MPEG *.MPG *.NSV "
+    "*.OGM *.RM *.RMVB *.TP *.TS *.VOB *.WMV *.3gp *.asf *.avi *.avm *.avs *.dat *.flv *.mkv *.mov "
+    "*.mp4 *.mpeg *.mpg *.nsv *.ogm *.rm *.rmvb *.tp *.ts *.vob *.wmv);;All Files (*)";
+
+QString timeText(std::int64_t t) {
+    return QString::fromStdString(FormatMediaTime(t));
+}
+
+} // namespace
+
+void TFrmLumaroll::BtnOpenClick() {
+    if (FConverting) {
+        return;
+    }
+    if (!TVideoDecoder::LibrariesLoaded()) {
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_ErrorLib"]);
+        return;
+    }
+    const QString file = dialogs_->OpenVideoFile(this, kVideoFilter);
+    if (file.isEmpty()) {
+        return;
+    }
+    QApplication::processEvents();
+    LoadVideo(file);
+}
+
+int TFrmLumaroll::OpenVideoFile(const QString& fileName) {
+    ResetPlayer();
+    return lumaroll::OpenVideoFile(decoder_, fileName.toStdString());
+}
+
+void TFrmLumaroll::LoadVideo(const QString& fileName) {
+    if (FConverting) {
+        return;
+    }
+    const int result = OpenVideoFile(fileName);
+    FVideoWidth = FVideoHeight = -1;
+    FFrameDuration = -1.0;
+    ShowVideoInfo(true);
+    if (result != OpenUsable) {
+        decoder_.CloseFile();
+        EnableVideoControls(false);
+        BtnOpen->setEnabled(true);
+        BtnSave->setEnabled(true);
+        BtnHelp->setEnabled(true);
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_InfoFileErr"]);
+        return;
+    }
+    const TVideoFacts facts = ReadVideoFacts(decoder_);
+    FFrameDuration = facts.FFrameDuration;
+    FVideoWidth = facts.FVideoWidth;
+    FVideoHeight = facts.FVideoHeight;
+    ShowVideoInfo(false);
+    AfterVideoOpened();
+    FocusTrackBar();
+    FLoading = true;
+    CheckBoxCustom->setChecked(false);
+    FLoading = false;
+    SpinEditScaleChange();
+}
+
+void TFrmLumaroll::AfterVideoOpened() {
+    EnableVideoControls(true);
+    FDuration = decoder_.ContainerDuration().value_or(0);
+    if (decoder_.VideoStreamCount() > 0) {
+        StepNextFrame();
+    }
+}
+
+void TFrmLumaroll::StepNextFrame() {
+    if (decoder_.DecodeNextFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+void TFrmLumaroll::StepNextKeyFrame() {
+    if (decoder_.NextKeyFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+void TFrmLumaroll::StepPreviousKeyFrame() {
+    const std::int64_t t0 = decoder_.FrameTime();
+    if (t0 <= 0) {
+        return;
+    }
+    if (!decoder_.SeekTo(SeekBackward, t0)) {
+        if (decoder_.PreviousKeyFrame()) {
+            ShowCurrentFrame();
+        }
+        return;
+    }
+    if (!decoder_.DecodeNextFrame()) {
+        return;
+    }
+    if (decoder_.FrameTime() < t0) {
+        ShowCurrentFrame();
+        return;
+    }
+    // Landed on the current key frame or later: one second further back.
+    if (!decoder_.SeekTo(SeekBackward, decoder_.FrameTime() - 1000000) ||
+        !decoder_.DecodeNextFrame()) {
+        return;
+    }
+    if (decoder_.FrameTime() < t0) {
+        ShowCurrentFrame();
+        return;
+    }
+    if (decoder_.PreviousKeyFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+bool TFrmLumaroll::SeekToTime(bool accurate, bool showError, std::int64_t target,
+                              bool showProgress) {
+    return lumaroll::SeekToTime(decoder_, accurate, showError, target, showProgress, FFrameDuration,
+                                this);
+}
+
+void TFrmLumaroll::ShowSeekFailed() {
+    dialogs_->ShowInfo(this, messages_["MS_Info"], messages_["MS_InfoSeek"]);
+}
+
+void TFrmLumaroll::ShowCurrentFrame() {
+    if (decoder_.FrameTime() >= 0) {
+        FCurrentTime = decoder_.FrameTime();
+    }
+    LabelPTS->setText(timeText(FCurrentTime) + " / " + timeText(FDuration));
+    if (!FSyncingTrackBar && FDuration > 0) {
+        FSyncingTrackBar = true;
+        TrackBarPlay->setValue(TimeToTrackPosition(FCurrentTime, FDuration));
+        FLastTrackPos = TrackBarPlay->value();
+        FSyncingTrackBar = false;
+    }
+    if (decoder_.CopyFrameTo(FFrameBitmap)) {
+        PaintFrameToView(FFrameBitmap);
+    }
+    PanelViewBk->show();
+}
+
+void TFrmLumaroll::PaintFrameToView(const BgraImage& bitmap) {
+    const TRect r = FitRectInto({0, 0, bitmap.width, bitmap.height},
+                                {0, 0, PanelViewBk->width(), PanelViewBk->height()});
+    const QRect place(r.left, r.top, r.width(), r.height());
+    if (PanelPlayBk->geometry() != place || ImagePlay->size() != place.size()) {
+        PanelPlayBk->setGeometry(place);
+        ImagePlay->setGeometry(0, 0, place.width(), place.height());
+    }
+    const QImage frame(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4,
+                       QImage::Format_RGB32);
+    ImagePlay->setPixmap(QPixmap::fromImage(
+        frame.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TFrmLumaroll::ShowVideoInfo(bool clear) {
+    if (clear || FVideoWidth <= 0) {
+        LabelVideoSize->clear();
+        return;
+    }
+    const int fps = static_cast<int>(std::nearbyint(1000.0 / FFrameDuration));
+    const QString gap(6, ' ');
+    LabelVideoSize->setText(QString("%1: %2%3%4: %5%6%7: %8 fps")
+                                .arg(messages_["MS_VideoWidth"])
+                                .arg(FVideoWidth)
+                                .arg(gap)
+                                .arg(messages_["MS_VideoHeight"])
+                                .arg(FVideoHeight)
+                                .arg(gap)
+                                .arg(messages_["MS_VideoDelay"])
+                                .arg(fps));
+}
+
+void TFrmLumaroll::ResetPlayer() {
+    decoder_.CloseFile();
+    FFrameBitmap = {};
+    QPixmap blank(ImagePlay->size());
+    blank.fill(QColor(166, 202, 240));
+    ImagePlay->setPixmap(blank);
+    PanelViewBk->hide();
+    FDuration = 0;
+    FCurrentTime = 0;
+    FClipStart = INT64_MAX;
+    FClipEnd = INT64_MIN;
+    FLastTrackPos = 0;
+    EnableVideoControls(false);
+    LabelPTS->setText(timeText(0) + " / " + timeText(0));
+}
+
+void TFrmLumaroll::SyncTrackBar(std::int64_t t) {
+    if (FDuration <= 0) {
+        return;
+    }
+    FSyncingTrackBar = true;
+    TrackBarPlay->setValue(TimeToTrackPosition(t, FDuration));
+    FSyncingTrackBar = false;
+}
+
+void TFrmLumaroll::TrackBarPlayChange() {
+    if (FLoading || FSyncingTrackBar || !TrackBarPlay->isEnabled() ||
+        TrackBarPlay->value() == FLastTrackPos) {
+        return;
+    }
+    FSyncingTrackBar = true;
+    const int p = TrackBarPlay->value();
+    const std::int64_t t = TrackPositionToTime(p, FDuration);
+    if (p == FLastTrackPos + 1) {
+        if (decoder_.DecodeNextFrame()) {
+            ShowCurrentFrame();
+        }
+    } else if (p == FLastTrackPos - 1) {
+        if (decoder_.PreviousFrame()) {
+            ShowCurrentFrame();
+        }
+    } else {
+        SeekToTime(false, false, t, false);
+        ShowCurrentFrame();
+    }
+    FSyncingTrackBar = false;
+    SyncTrackBar(decoder_.FrameTime() == kNoTime ? FCurrentTime : decoder_.FrameTime());
+    FLastTrackPos = TrackBarPlay->value();
+}
+
+bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    if (key == Qt::Key_Right && BtnNextKeyFrame->isEnabled()) {
+        shift ? BtnNextFrameClick() : BtnNextKeyFrameClick();
+        return true;
+    }
+    if (key == Qt::Key_Left && BtnPrvKeyFrame->isEnabled()) {
+        if (!shift) {
+            BtnPrvKeyFrameClick();
+        }
+        return true;
+    }
+    return false;
+}
+
+void TFrmLumaroll::BtnPrvKeyFrameClick() {
+    if (!FConverting) {
+        StepPreviousKeyFrame();
+        FocusTrackBar();
+    }
+}
+
+void TFrmLumaroll::BtnNextFrameClick() {
+    if (!FConverting) {
+        StepNextFrame();
+        FocusTrackBar();
+    }
+}
+
+void TFrmLumaroll::BtnNextKeyFrameClick() {
+    if (!FConverting) {
+        StepNextKeyFrame();
+        FocusTrackBar();
+    }
+}
+
+void TFrmLumaroll::updateClipLabels() {
+    BtnGoToStart->setEnabled(LabelStart->text() != messages_["MS_NAStr"]);
+    BtnGoToEnd->setEnabled(LabelEnd->text() != messages_["MS_NAStr"]);
+    LabelLen->setText(messages_["MS_Len"] + ": " + timeText(FClipEnd - FClipStart));
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::BtnSetStartClick() {
+    if (FConverting) {
+        return;
+    }
+    if (FClipEnd < FCurrentTime) {
+        TrackBarPlay->SetSelEnd(TrackBarPlay->value());
+        LabelEnd->setText(timeText(FCurrentTime));
+        FClipEnd = FCurrentTime;
+    }
+    TrackBarPlay->SetSelStart(TrackBarPlay->value());
+    LabelStart->setText(timeText(FCurrentTime));
+    FClipStart = FCurrentTime;
+    updateClipLabels();
+}
+
+void TFrmLumaroll::BtnSetEndClick() {
+    if (FConverting) {
+        return;
+    }
+    if (FClipStart > FCurrentTime) {
+        TrackBarPlay->SetSelStart(TrackBarPlay->value());
+        LabelStart->setText(timeText(FCurrentTime));
+        FClipStart = FCurrentTime;
+    }
+    TrackBarPlay->SetSelEnd(TrackBarPlay->value());
+    LabelEnd->setText(timeText(FCurrentTime));
+    FClipEnd = FCurrentTime;
+    updateClipLabels();
+}
+
+void TFrmLumaroll::BtnGoToStartClick() {
+    if (FConverting || FClipStart == INT64_MAX) {
+        return;
+    }
+    SeekToTime(true, true, FClipStart, false);
+    ShowCurrentFrame();
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::BtnGoToEndClick() {
+    if (FConverting || FClipEnd == INT64_MIN) {
+        return;
+    }
+    SeekToTime(true, true, FClipEnd, false);
+    ShowCurrentFrame();
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::PanelPlayBkClick() {
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::FocusTrackBar() {
+    if (TrackBarPlay->isEnabled() && TrackBarPlay->isVisible()) {
+        TrackBarPlay->setFocus();
+    }
+}
+
+} // namespace lumaroll

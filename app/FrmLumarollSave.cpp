@@ -1,0 +1,189 @@
+// The GIF options and saving: the size rule, the save request with its
+// checks, the conversion with its progress panel, and Cancel.
+#include "FrmLumaroll.h"
+#include "convert/ConversionDriver.h"
+#include "convert/SaveCheck.h"
+#include "convert/SizeRule.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/ProgressBar.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/TrackBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <cmath>
+#include <exception>
+
+namespace lumaroll {
+
+void TFrmLumaroll::SpinEditScaleChange() {
+    if (FLoading) {
+        return;
+    }
+    FLoading = true;
+    const TSizeOptions in{
+        SpinEditScale->value(), CheckBoxCustom->isChecked(), CheckBoxStretch->isChecked(),
+        SpinEditWidth->value(), SpinEditHeight->value(),     SpinEditX->value(),
+        SpinEditY->value()};
+    const TSizeState s = ApplySizeRule(FVideoWidth, FVideoHeight, in);
+    if (FVideoWidth > 0 && FVideoHeight > 0) {
+        SpinEditScale->setValue(s.options.scale);
+        SpinEditWidth->SetUpperBound(s.widthMax);
+        SpinEditX->SetUpperBound(s.xMax);
+        SpinEditHeight->SetUpperBound(s.heightMax);
+        SpinEditY->SetUpperBound(s.yMax);
+        SpinEditWidth->setValue(s.options.width);
+        SpinEditHeight->setValue(s.options.height);
+        SpinEditX->setValue(s.options.x);
+        SpinEditY->setValue(s.options.y);
+        CheckBoxStretch->setChecked(s.options.stretch);
+    }
+    SpinEditWidth->setEnabled(s.widthEnabled);
+    SpinEditHeight->setEnabled(s.heightEnabled);
+    CheckBoxStretch->setEnabled(s.stretchEnabled);
+    SpinEditX->setEnabled(s.xEnabled);
+    SpinEditY->setEnabled(s.yEnabled);
+    FLoading = false;
+    // The preview window, when open, follows here.
+}
+
+void TFrmLumaroll::ComboBoxColorChange() {
+    // The preview window, when open, follows here.
+}
+
+int TFrmLumaroll::colorCount() const {
+    return 1 << (ComboBoxColor->currentIndex() + 2);
+}
+
+void TFrmLumaroll::BtnSaveClick() {
+    if (FConverting) {
+        return;
+    }
+    const QString caption = messages_["MS_Info"];
+    if (!TrackBarPlay->isEnabled()) {
+        dialogs_->ShowInfo(this, caption, messages_["MS_InfoOpenFile"]);
+        return;
+    }
+    if (LabelStart->text() == messages_["MS_NAStr"] || LabelEnd->text() == messages_["MS_NAStr"]) {
+        dialogs_->ShowInfo(this, caption, messages_["MS_InfoSetClip"]);
+        return;
+    }
+    const int n = ComboBoxFrameCount->currentIndex() + 1;
+    const std::int64_t estimate = EstimateGifFrames(FClipStart, FClipEnd, FFrameDuration, n);
+    TSaveMessages texts;
+    texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
+    texts.InfoWH = messages_["MS_InfoWH"].toStdString();
+    texts.Continue = messages_["MS_Continue"].toStdString();
+    const std::string warning =
+        SizeWarning(estimate, SpinEditWidth->value(), SpinEditHeight->value(), FMaxFrameCountAsk,
+                    FMaxWHAsk, texts);
+    if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
+        return;
+    }
+    const QString fileName = dialogs_->SaveGifFile(this, lastGifName_);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    lastGifName_ = fileName;
+    if (ConvertClipToGif(fileName)) {
+        dialogs_->ShowInfo(this, caption,
+                           messages_["MS_Success"] + "\r\n" + QDir::toNativeSeparators(fileName));
+    }
+}
+
+bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
+    // Guard first, so that nothing the pending events start can slip in.
+    FConverting = true;
+    FCancelRequested = false;
+    LockControls(true);
+    QApplication::processEvents();
+    TConversionParams params;
+    params.fileName = fileName.toStdString();
+    params.stretch = CheckBoxStretch->isChecked();
+    params.scale = SpinEditScale->value();
+    params.width = SpinEditWidth->value();
+    params.height = SpinEditHeight->value();
+    params.x = SpinEditX->value();
+    params.y = SpinEditY->value();
+    params.samplingStep = ComboBoxFrameCount->currentIndex() + 1;
+    params.colors = colorCount();
+    params.loop = LabelGifLoop->isChecked();
+    params.speedFactor = 100.0 / SpinEditSpeed->value();
+    TClipInfo clip;
+    clip.FClipStart = FClipStart;
+    clip.FClipEnd = FClipEnd;
+    clip.FFrameDuration = FFrameDuration;
+    clip.watermark = watermark_.width > 2 && watermark_.height > 2 ? &watermark_ : nullptr;
+    clip.FWMPosX = FWMPosX;
+    clip.FWMPosY = FWMPosY;
+
+    bool written = false;
+    std::exception_ptr failure;
+    ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
+    try {
+        written = lumaroll::ConvertClipToGif(decoder_, params, clip, *this);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    HideProgressPanel();
+    ShowCurrentFrame();
+    FConverting = false;
+    LockControls(false);
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& e) {
+            dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
+        }
+    }
+    return written;
+}
+
+QString TFrmLumaroll::captionText(ProgressCaption caption) const {
+    switch (caption) {
+    case ProgressCaption::Locating:
+        return messages_["MS_Process1"];
+    case ProgressCaption::Processing:
+        return messages_["MS_Process2"];
+    case ProgressCaption::Compressing:
+        return messages_["MS_Process3"];
+    default:
+        return messages_["MS_Process4"];
+    }
+}
+
+void TFrmLumaroll::ShowProgressPanel(bool showCancel, ProgressCaption caption,
+                                     std::int64_t position, std::int64_t total) {
+    PanelState->show();
+    PanelState->raise();
+    UpdateProgress(showCancel, caption, position, total);
+}
+
+void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
+                                  std::int64_t total) {
+    if (total > 0) {
+        RzProgressBar1->SetTotal(total);
+    }
+    RzProgressBar1->SetPosition(position >= 0 ? position : RzProgressBar1->Position() + 1);
+    BtnCancel->setVisible(showCancel);
+    LabelWait->setText(captionText(caption));
+    shownCaption_ = caption;
+    QApplication::processEvents();
+}
+
+void TFrmLumaroll::HideProgressPanel() {
+    PanelState->hide();
+    QApplication::processEvents();
+}
+
+void TFrmLumaroll::BtnCancelClick() {
+    if (dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
+        FCancelRequested = true;
+    }
+}
+
+} // namespace lumaroll

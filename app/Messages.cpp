@@ -1,0 +1,45 @@
+#include "Messages.h"
+
+namespace lumaroll {
+
+const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
+    static const std::vector<std::pair<const char*, const char*>> defaults = {
+        {"MS_Error", "Error"},
+        {"MS_ErrorLib", "Can not load library!"},
+        {"MS_Success", "The GIF file was created successfully."},
+        {"MS_NAStr", "N/A"},
+        {"MS_VideoWidth", "Frame Width"},
+        {"MS_VideoHeight", "Frame Height"},
+        {"MS_VideoDelay", "Frame Delay"},
+        {"MS_Info", "Information"},
+        {"MS_InfoCancel", "Really want to cancel?"},
+        {"MS_InfoFrame", "More than 1% frames, too many frames can make Gif files too large."},
+        {"MS_InfoWH", "A large width or height will make the Gif file too large and will affect "
+                      "the processing speed."},
+        {"MS_Continue", "Do you really want to continue?"},
+        {"MS_InfoSeek", "Can not seek to the point!"},
+        {"MS_InfoFileErr", "Can not open the file!"},
+        {"MS_InfoDelete", "Remove the watermark, are you sure?"},
+        {"MS_InfoSetClip", "Please set the start and end points of the video."},
+        {"MS_InfoOpenFile", "Please open a video file."},
+        {"MS_Process1", "Locating......"},
+        {"MS_Process2", "Processing......"},
+        {"MS_Process3", "Compressing......"},
+        {"MS_Process4", "Saving......"},
+        {"MS_Len", "Length"},
+    };
+    return defaults;
+}
+
+TMessages::TMessages() {
+    ResetToEnglish();
+}
+
+void TMessages::ResetToEnglish() {
+    texts_.clear();
+    for (const auto& [key, text] : Defaults()) {
+        texts_[QString::fromLatin1(key)] = QString::fromUtf8(text);
+    }
+}
+
+} // namespace lumaroll

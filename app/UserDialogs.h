@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace lumaroll {
+
+// The message boxes and file dialogs the window shows: one small interface,
+// so that tests can answer them.
+class TUserDialogs {
+public:
+    virtual ~TUserDialogs() = default;
+
+    virtual void ShowInfo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // True for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The chosen existing file, or "" when cancelled.
+    virtual QString OpenVideoFile(QWidget* parent, const QString& filter) = 0;
+    // The chosen GIF name ("gif" appended when it has no extension, an
+    // existing file confirmed), or "" when cancelled.
+    virtual QString SaveGifFile(QWidget* parent, const QString& offered) = 0;
+};
+
+// The real dialogs, on Qt.
+class TQtDialogs : public TUserDialogs {
+public:
+    void ShowInfo(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    QString OpenVideoFile(QWidget* parent, const QString& filter) override;
+    QString SaveGifFile(QWidget* parent, const QString& offered) override;
+};
+
+} // namespace lumaroll

@@ -1,0 +1,23 @@
+// Lumaroll: turns a clip of a video into an animated GIF.
+#include "FrmLumaroll.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    // The window is laid out in pixels and is not scaled with the screen's density.
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Lumaroll");
+    QApplication::setDesktopFileName("lumaroll");
+
+    lumaroll::TFrmLumaroll window;
+    window.show();
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1 && QFileInfo::exists(args.at(1))) {
+        const QString video = args.at(1);
+        QTimer::singleShot(0, &window, [&window, video] { window.LoadVideo(video); });
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,9 @@
+#include "Panel.h"
+
+namespace lumaroll {
+
+Panel::Panel(QWidget* parent, const QString& name) : QFrame(parent) {
+    setObjectName(name);
+}
+
+} // namespace lumaroll

@@ -1,0 +1,65 @@
+#include "TrackBar.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionSlider>
+
+namespace lumaroll {
+
+TrackBar::TrackBar(QWidget* parent, const QString& name) : QSlider(Qt::Horizontal, parent) {
+    setObjectName(name);
+    setRange(0, 500);
+    setSingleStep(1);
+    setPageStep(1);
+    setTickPosition(QSlider::NoTicks);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void TrackBar::SetSelection(int start, int end) {
+    selStart_ = start;
+    selEnd_ = end;
+    update();
+}
+
+void TrackBar::keyPressEvent(QKeyEvent* event) {
+    if (OnKeyDown && OnKeyDown(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    const bool keypad = (event->modifiers() & Qt::KeypadModifier) != 0;
+    if (keypad && event->key() == Qt::Key_Plus) {
+        triggerAction(SliderSingleStepAdd);
+    } else if (keypad && event->key() == Qt::Key_Minus) {
+        triggerAction(SliderSingleStepSub);
+    } else {
+        QSlider::keyPressEvent(event);
+    }
+}
+
+void TrackBar::paintEvent(QPaintEvent* event) {
+    QSlider::paintEvent(event);
+    if (selEnd_ <= selStart_ && selStart_ == 0) {
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    auto xOf = [&](int value) {
+        return groove.left() + handle.width() / 2 +
+               QStyle::sliderPositionFromValue(minimum(), maximum(), value, span);
+    };
+    QPainter painter(this);
+    const int x1 = xOf(selStart_);
+    const int x2 = std::max(xOf(selEnd_), x1 + 2);
+    const QRect bar(x1, groove.center().y() - 2, x2 - x1, 5);
+    painter.fillRect(bar, QColor(19, 119, 189));
+    painter.setPen(QColor(19, 119, 189));
+    painter.drawLine(x1, groove.top() - 2, x1, groove.bottom() + 2);
+    painter.drawLine(x2 - 1, groove.top() - 2, x2 - 1, groove.bottom() + 2);
+}
+
+} // namespace lumaroll

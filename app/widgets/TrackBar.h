@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSlider>
+#include <functional>
+
+namespace lumaroll {
+
+// The player's track bar: positions 0 ... 500, moved by one position by its
+// keys (Up and keypad plus forward, Down and keypad minus back, Page Up and
+// Page Down, Home and End) and by clicks beside the thumb; it shows the clip
+// as a selection range. A key handler sees keys first and may consume them.
+class TrackBar : public QSlider {
+    Q_OBJECT
+public:
+    TrackBar(QWidget* parent, const QString& name);
+
+    void SetSelection(int start, int end);
+    void SetSelStart(int start) { SetSelection(start, selEnd_); }
+    void SetSelEnd(int end) { SetSelection(selStart_, end); }
+    int SelStart() const { return selStart_; }
+    int SelEnd() const { return selEnd_; }
+
+    // Called before the track bar handles a key; true consumes it.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> OnKeyDown;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int selStart_ = 0;
+    int selEnd_ = 0;
+};
+
+} // namespace lumaroll

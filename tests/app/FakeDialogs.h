@@ -1,0 +1,46 @@
+#pragma once
+
+#include "UserDialogs.h"
+
+#include <QStringList>
+#include <functional>
+
+namespace lumaroll::test {
+
+// Answers the window's dialogs as a test tells it to and records what was shown.
+class FakeDialogs : public TUserDialogs {
+public:
+    void ShowInfo(QWidget*, const QString& caption, const QString& text) override {
+        infos << caption + ": " + text;
+    }
+    void ShowError(QWidget*, const QString& caption, const QString& text) override {
+        errors << caption + ": " + text;
+    }
+    bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+        questions << text;
+        if (onQuestion) {
+            onQuestion(text);
+        }
+        return answerYes;
+    }
+    QString OpenVideoFile(QWidget*, const QString& filter) override {
+        lastFilter = filter;
+        return openAnswer;
+    }
+    QString SaveGifFile(QWidget*, const QString& offered) override {
+        offeredNames << offered;
+        return saveAnswer;
+    }
+
+    QStringList infos;
+    QStringList errors;
+    QStringList questions;
+    QStringList offeredNames;
+    QString lastFilter;
+    bool answerYes = true;
+    QString openAnswer;
+    QString saveAnswer;
+    std::function<void(const QString&)> onQuestion;
+};
+
+} // namespace lumaroll::test

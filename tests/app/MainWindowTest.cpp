@@ -1,0 +1,249 @@
+// The main window on the offscreen platform with real clips: states, the
+// save checks, marks, stepping, the picture's place, and whole saves.
+#include "FakeDialogs.h"
+#include "FrmLumaroll.h"
+#include "support/FfmpegTools.h"
+#include "support/GiflibDecoder.h"
+#include "support/ProbeFrames.h"
+#include "support/Process.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/TrackBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+using namespace lumaroll;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    QString clip_;   // 25 fps, 160x120, 3 s, key frame every 25
+    QString clip43_; // 4:3 picture
+    QString still_;
+
+    struct Window {
+        test::FakeDialogs* dialogs;
+        std::unique_ptr<TFrmLumaroll> frm;
+    };
+    Window makeWindow() {
+        auto dialogs = std::make_unique<test::FakeDialogs>();
+        test::FakeDialogs* raw = dialogs.get();
+        auto frm = std::make_unique<TFrmLumaroll>(std::move(dialogs));
+        frm->show();
+        return {raw, std::move(frm)};
+    }
+    Window withVideo(const QString& video) {
+        Window w = makeWindow();
+        w.frm->LoadVideo(video);
+        return w;
+    }
+    void key(TFrmLumaroll& f, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(f.TrackBarPlay, k, m);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!test::haveProgram("ffmpeg")) {
+            QSKIP("ffmpeg is not installed");
+        }
+        dir_ = std::make_unique<test::TempDir>();
+        clip_ = QString::fromStdString(dir_->file("clip.mp4"));
+        clip43_ = QString::fromStdString(dir_->file("clip43.mp4"));
+        still_ = QString::fromStdString(dir_->file("still.png"));
+        test::runCommand(
+            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x120:rate=25 -t 3 -c:v libx264 "
+            "-g 25 -bf 2 -pix_fmt yuv420p '" +
+            clip_.toStdString() + "'");
+        test::runCommand(
+            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=200x150:rate=25 -t 1 -c:v libx264 "
+            "-pix_fmt yuv420p '" +
+            clip43_.toStdString() + "'");
+        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48 -frames:v 1 '" +
+                         still_.toStdString() + "'");
+    }
+
+    void statesAfterStartRefusalAndOpen() {
+        Window w = makeWindow();
+        TFrmLumaroll& f = *w.frm;
+        auto expectNoVideo = [&] {
+            QVERIFY(!f.PanelGif->isEnabled());
+            QVERIFY(!f.PanelCut->isEnabled());
+            QVERIFY(!f.TrackBarPlay->isEnabled());
+            QVERIFY(!f.BtnNextFrame->isEnabled() && !f.BtnNextKeyFrame->isEnabled() &&
+                    !f.BtnPrvKeyFrame->isEnabled());
+            QVERIFY(!f.LabelPTS->isEnabled());
+            QVERIFY(!f.BtnPreview->isEnabled() && !f.BtnWM->isEnabled());
+            QVERIFY(f.BtnOpen->isEnabled() && f.BtnSave->isEnabled() && f.BtnHelp->isEnabled());
+            QCOMPARE(f.LabelStart->text(), QString("N/A"));
+            QVERIFY(!f.LabelLanguage->isVisible());
+        };
+        expectNoVideo();
+        f.LoadVideo(still_);
+        QCOMPARE(w.dialogs->errors, QStringList{"Error: Can not open the file!"});
+        expectNoVideo();
+        QVERIFY(!f.Decoder().IsOpen());
+
+        f.LoadVideo(clip_);
+        QVERIFY(f.PanelGif->isEnabled() && f.PanelCut->isEnabled() && f.TrackBarPlay->isEnabled());
+        QVERIFY(f.BtnNextFrame->isEnabled() && f.BtnWM->isEnabled() && f.BtnPreview->isEnabled());
+        QVERIFY2(!f.SpinEditWidth->isEnabled(), "custom is unticked");
+        QCOMPARE(f.SpinEditWidth->value(), 32);
+        QCOMPARE(f.LabelPTS->text(), QString("00:00:00.000 / 00:00:03.000"));
+        QCOMPARE(f.LabelVideoSize->text(),
+                 QString("Frame Width: 160      Frame Height: 120      Frame Delay: 25 fps"));
+        QVERIFY(!f.BtnGoToStart->isEnabled());
+    }
+
+    void saveChecks() {
+        Window w = makeWindow();
+        w.frm->BtnSaveClick();
+        QCOMPARE(w.dialogs->infos, QStringList{"Information: Please open a video file."});
+        w.frm->LoadVideo(clip_);
+        w.frm->BtnSaveClick();
+        QCOMPARE(w.dialogs->infos.last(),
+                 QString("Information: Please set the start and end points of the video."));
+        QVERIFY(w.dialogs->offeredNames.isEmpty());
+    }
+
+    void markRules() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnGoToStartClick();
+        QCOMPARE(f.CurrentTime(), std::int64_t{0}); // Go To Start without a start does nothing
+        for (int i = 0; i < 10; ++i) {
+            f.BtnNextFrameClick();
+        }
+        f.BtnSetEndClick();
+        QCOMPARE(f.LabelStart->text(), QString("00:00:00.400"));
+        QCOMPARE(f.LabelEnd->text(), QString("00:00:00.400"));
+        QCOMPARE(f.LabelLen->text(), QString("Length: 00:00:00.000"));
+        QVERIFY(f.BtnGoToStart->isEnabled() && f.BtnGoToEnd->isEnabled());
+        for (int i = 0; i < 5; ++i) {
+            f.BtnNextFrameClick();
+        }
+        f.BtnSetStartClick();
+        QCOMPARE(f.ClipStart(), 600000);
+        QCOMPARE(f.ClipEnd(), 600000); // a start past the end drags the end along
+        QCOMPARE(f.TrackBarPlay->SelStart(), f.TrackBarPlay->SelEnd());
+        f.BtnNextKeyFrameClick();
+        f.BtnSetEndClick();
+        QCOMPARE(f.ClipEnd(), 1000000); // the next key frame at 1 s
+        QCOMPARE(f.LabelLen->text(), QString("Length: 00:00:00.400"));
+        f.BtnGoToStartClick();
+        QCOMPARE(f.CurrentTime(), 600000);
+    }
+
+    void trackBarAndKeys() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        const std::int64_t start = f.CurrentTime();
+        key(f, Qt::Key_Up);
+        QCOMPARE(f.CurrentTime(), start + 40000); // one position forward is one frame
+        key(f, Qt::Key_Up);
+        key(f, Qt::Key_Down);
+        QCOMPARE(f.CurrentTime(), start + 40000); // and one back is one frame back
+        key(f, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(f.CurrentTime(), start + 80000);
+        key(f, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(f.CurrentTime(), start + 80000); // Shift+Left does nothing
+        key(f, Qt::Key_Right);
+        QCOMPARE(f.CurrentTime(), 1000000); // Right: the next key frame
+        key(f, Qt::Key_Left);
+        QCOMPARE(f.CurrentTime(), std::int64_t{0}); // Left: the key frame before
+        f.TrackBarPlay->setValue(250);
+        QVERIFY(f.CurrentTime() <= 1500000);
+        QCOMPARE(f.CurrentTime() % 1000000, 0); // a jump lands on a key frame
+    }
+
+    void pictureIsCentred() {
+        Window w = withVideo(clip43_);
+        TFrmLumaroll& f = *w.frm;
+        QFrame* play = f.findChild<QFrame*>("PanelPlayBk");
+        QFrame* view = f.findChild<QFrame*>("PanelViewBk");
+        QVERIFY(view->isVisible());
+        QCOMPARE(play->height(), view->height());
+        // 447 - 150 x 447 / 200 ... : margins of (447 - 336) / 2 = 55.5, rounded to 56.
+        QCOMPARE(play->x(), 56);
+        QCOMPARE(play->width(), view->width() - 112);
+    }
+
+    void warningsAndAWholeSave() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        for (int i = 0; i < 30; ++i) {
+            f.BtnNextFrameClick();
+        }
+        f.BtnSetEndClick();
+        f.SpinEditScale->setValue(400);
+        f.CheckBoxCustom->setChecked(true);
+        f.CheckBoxStretch->setChecked(true);
+        f.SpinEditWidth->setValue(501);
+        w.dialogs->answerYes = false;
+        f.BtnSaveClick();
+        QCOMPARE(w.dialogs->questions.size(), 1);
+        QVERIFY(w.dialogs->questions[0].contains("A large width or height"));
+        f.SpinEditWidth->setValue(500);
+        f.SpinEditHeight->setValue(200);
+        w.dialogs->answerYes = true;
+        const QString gif = QString::fromStdString(dir_->file("window.gif"));
+        w.dialogs->saveAnswer = gif;
+        f.BtnSaveClick();
+        QCOMPARE(w.dialogs->questions.size(), 1); // 500 does not warn
+        QVERIFY(
+            w.dialogs->infos.last().endsWith("The GIF file was created successfully.\r\n" + gif));
+        QFile file(gif);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto decoded = test::decodeWithGiflib({bytes.begin(), bytes.end()});
+        QVERIFY(decoded.ok);
+        QCOMPARE(decoded.canvasWidth, 500);
+        QCOMPARE(decoded.canvasHeight, 200);
+        QCOMPARE(static_cast<int>(decoded.frames.size()), 31);
+        QVERIFY2(f.PanelGif->isEnabled(), "unlocked afterwards");
+        f.BtnSaveClick();
+        QCOMPARE(w.dialogs->offeredNames.last(), gif); // the last name is offered again
+    }
+
+    void cancelAndCloseDuringAConversion() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        f.TrackBarPlay->setValue(500);
+        f.BtnSetEndClick();
+        const QString gif = QString::fromStdString(dir_->file("cancelled.gif"));
+        w.dialogs->saveAnswer = gif;
+        bool closeRefused = false;
+        QTimer::singleShot(0, &f, [&] {
+            closeRefused = !f.close() && f.isVisible() && f.Converting();
+            f.BtnCancelClick();
+        });
+        f.BtnSaveClick();
+        QVERIFY(closeRefused);
+        QVERIFY(w.dialogs->questions.contains("Really want to cancel?"));
+        QVERIFY(!QFile::exists(gif));
+        QVERIFY(!f.Converting());
+        QVERIFY(f.TrackBarPlay->isEnabled());
+    }
+
+    void openDialogFilter() {
+        Window w = makeWindow();
+        w.dialogs->openAnswer = clip_;
+        w.frm->BtnOpenClick();
+        QVERIFY(w.dialogs->lastFilter.contains("*.MP4"));
+        QVERIFY(w.dialogs->lastFilter.contains("*.mp4"));
+        QVERIFY(w.frm->TrackBarPlay->isEnabled());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
