@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -50,9 +51,11 @@ QProgressBar::chunk { background: #1377bd; }
 
 } // namespace
 
-TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, QWidget* parent)
+TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<TAppPaths> paths,
+                           std::function<QString()> systemLanguage, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Window),
-      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()) {
+      dialogs_(dialogs ? std::move(dialogs) : std::make_unique<TQtDialogs>()),
+      paths_(paths ? *paths : TAppPaths::ForProgram()), systemLanguage_(std::move(systemLanguage)) {
     initResources();
     setObjectName("FrmLumaroll");
     setWindowTitle("Lumaroll");
@@ -73,13 +76,14 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, QWidget* paren
     buildPlayer();
     buildClipPanel();
     buildOptionsPanel();
+    buildLanguageMenu();
     connectHandlers();
     FormCreate();
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
-    // FormDestroy: the settings are written back here (settings file).
     decoder_.CloseFile();
+    SaveSettings();
 }
 
 void TFrmLumaroll::FormCreate() {
@@ -89,6 +93,10 @@ void TFrmLumaroll::FormCreate() {
     FWMPosX = FWMPosY = 0;
     FFrameBitmap = {};
     ImageWM->clear();
+    watermark_ = {};
+    LoadSettings();
+    BuildLanguageMenu();
+    chooseStartLanguage();
     LabelStart->setText(messages_["MS_NAStr"]);
     LabelEnd->setText(messages_["MS_NAStr"]);
     BtnGoToStart->setEnabled(false);
@@ -161,6 +169,13 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress ||
         static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
         return QWidget::eventFilter(watched, event);
+    }
+    if (watched == LabelLanguage || watched == ImageLanguage) {
+        if (!FConverting) {
+            PopupMenuLanguage->popup(
+                ImageLanguage->mapToGlobal(QPoint(-1, ImageLanguage->height() + 1)));
+        }
+        return true;
     }
     if (watched == ImageViewBk) {
         BtnOpenClick();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppPaths.h"
 #include "Messages.h"
 #include "UserDialogs.h"
 #include "convert/RgbImage.h"
@@ -7,14 +8,20 @@
 #include "video/ProgressSink.h"
 #include "video/VideoDecoder.h"
 
+#include <QList>
+#include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
 
 namespace lumaroll {
 
@@ -31,7 +38,12 @@ class TrackBar;
 class TFrmLumaroll : public QWidget, public ProgressSink {
     Q_OBJECT
 public:
+    // paths: where the settings and language packs are (the program's own
+    // when none); systemLanguage: the system's language name (the locale's
+    // English name when none).
     explicit TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs = nullptr,
+                          std::optional<TAppPaths> paths = std::nullopt,
+                          std::function<QString()> systemLanguage = nullptr,
                           QWidget* parent = nullptr);
     ~TFrmLumaroll() override;
 
@@ -63,6 +75,25 @@ public:
     bool Converting() const { return FConverting; }
 
     TMessages& Messages() { return messages_; }
+    const TAppPaths& Paths() const { return paths_; }
+    QString CurrentLanguage() const { return currentLanguage_; }
+    const QStringList& LanguageNames() const { return languageNames_; }
+    QString VersionText() const { return versionText_; }
+    int MaxFrameCountAsk() const { return FMaxFrameCountAsk; }
+    int MaxWHAsk() const { return FMaxWHAsk; }
+    // The watermark picture held by ImageWM, and its position.
+    const RgbaImage& Watermark() const { return watermark_; }
+    void SetWatermark(const RgbaImage& picture, int x, int y);
+
+    // Settings (FrmLumarollSettings.cpp): read at start-up, written when the
+    // window is destroyed.
+    void LoadSettings();
+    void SaveSettings();
+    // Language packs (FrmLumarollLanguage.cpp).
+    void BuildLanguageMenu();
+    QString SystemLanguageName() const;
+    void SwitchLanguage(const QString& name);
+    void LoadMessages(const QString& packFile);
     const TVideoDecoder& Decoder() const { return decoder_; }
     std::int64_t ClipStart() const { return FClipStart; }
     std::int64_t ClipEnd() const { return FClipEnd; }
@@ -80,6 +111,7 @@ private:
     void buildPlayer();
     void buildClipPanel();
     void buildOptionsPanel();
+    void buildLanguageMenu();
     void connectHandlers();
     void FormCreate();
 
@@ -187,10 +219,23 @@ public:
     QComboBox* ComboBoxColor = nullptr;
     QCheckBox* LabelGifLoop = nullptr;
     BitmapButton* BtnPreview = nullptr;
+    QMenu* PopupMenuLanguage = nullptr;
+    QList<QPixmap> ImageListLanguage;
 
 private:
+    void chooseStartLanguage();
+    void layOutStartHints();
+    void showWatermark();
+
     std::unique_ptr<TUserDialogs> dialogs_;
+    TAppPaths paths_;
+    std::function<QString()> systemLanguage_;
     TMessages messages_;
+    QStringList languageNames_;
+    QString currentLanguage_;
+    QString versionText_ = "3.0.0.0";
+    bool watermarkStored_ = false;
+    friend struct SettingsTable;
     TVideoDecoder decoder_;
     BgraImage FFrameBitmap;
     RgbaImage watermark_; // the picture of ImageWM

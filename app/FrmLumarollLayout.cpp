@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 
 namespace lumaroll {
@@ -151,11 +152,11 @@ void TFrmLumaroll::buildClipPanel() {
 void TFrmLumaroll::buildOptionsPanel() {
     PanelGif = new Panel(this, "PanelGif");
     PanelGif->setGeometry(10, 466, 459, 158);
-    LabelGif = label(PanelGif, "LabelGif", "GIF options", {8, 3, 200, 18});
+    LabelGif = label(PanelGif, "LabelGif", "GIF options", {8, 3, 100, 18});
     QFont heading = LabelGif->font();
     heading.setBold(true);
     LabelGif->setFont(heading);
-    SeparatorGif = separator(PanelGif, "SeparatorGif", {8, 23, 443, 2});
+    SeparatorGif = separator(PanelGif, "SeparatorGif", {108, 11, 343, 2});
 
     LabelGifSize = label(PanelGif, "LabelGifSize", "Size", {8, 32, 44, 22});
     SpinEditScale = new SpinEdit(PanelGif, "SpinEditScale", 1, 500, 5, 20);
@@ -202,6 +203,18 @@ void TFrmLumaroll::buildOptionsPanel() {
     LabelPos = label(PanelGif, "LabelPos", "X: 0  Y: 0", {188, 125, 120, 26});
     BtnPreview = new BitmapButton(PanelGif, "BtnPreview", "preview", "Gif preview");
     BtnPreview->setGeometry(343, 125, 108, 26);
+}
+
+void TFrmLumaroll::buildLanguageMenu() {
+    PopupMenuLanguage = new QMenu(this);
+    PopupMenuLanguage->setObjectName("PopupMenuLanguage");
+    QPixmap icon(18, 13);
+    icon.fill(QColor(19, 119, 189));
+    ImageLanguage->setPixmap(icon);
+    for (QLabel* opener : {LabelLanguage, ImageLanguage}) {
+        opener->setCursor(Qt::PointingHandCursor);
+        opener->installEventFilter(this);
+    }
 }
 
 } // namespace lumaroll

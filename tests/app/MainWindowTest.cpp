@@ -37,7 +37,10 @@ private:
     Window makeWindow() {
         auto dialogs = std::make_unique<test::FakeDialogs>();
         test::FakeDialogs* raw = dialogs.get();
-        auto frm = std::make_unique<TFrmLumaroll>(std::move(dialogs));
+        // A program folder of the test's own: the window reads and writes its settings there.
+        auto frm = std::make_unique<TFrmLumaroll>(
+            std::move(dialogs), TAppPaths::ForFolder(QString::fromStdString(dir_->path())),
+            [] { return QString("English"); });
         frm->show();
         return {raw, std::move(frm)};
     }
@@ -184,6 +187,7 @@ private slots:
             f.BtnNextFrameClick();
         }
         f.BtnSetEndClick();
+        f.ComboBoxFrameCount->setCurrentIndex(0); // every frame
         f.SpinEditScale->setValue(400);
         f.CheckBoxCustom->setChecked(true);
         f.CheckBoxStretch->setChecked(true);

@@ -1,0 +1,171 @@
+// The settings file: options, watermark and language from one run to the next.
+#include "FrmLumaroll.h"
+#include "IniFile.h"
+#include "widgets/SpinEdit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <variant>
+
+namespace lumaroll {
+
+namespace {
+
+// One key of the settings file: where it is, its kind and default, whether
+// it is written back, and how it reaches the window and comes back from it.
+struct SettingKey {
+    const char* section;
+    const char* key;
+    std::variant<int, bool, std::string> fallback;
+    bool written;
+    std::function<void(TFrmLumaroll&, const std::variant<int, bool, std::string>&)> apply;
+    std::function<std::string(TFrmLumaroll&)> value;
+};
+
+void selectIndex(QComboBox* box, int index, int fallback) {
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : fallback);
+}
+
+} // namespace
+
+void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
+    watermark_ = picture;
+    FWMPosX = x;
+    FWMPosY = y;
+    LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
+    showWatermark();
+}
+
+void TFrmLumaroll::showWatermark() {
+    if (watermark_.width <= 0 || watermark_.height <= 0) {
+        ImageWM->clear();
+        return;
+    }
+    const QImage image(watermark_.pixels.data(), watermark_.width, watermark_.height,
+                       watermark_.width * 4, QImage::Format_RGBA8888);
+    ImageWM->setPixmap(QPixmap::fromImage(
+        image.scaled(ImageWM->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+// The table of every key of the settings file, in the order they are read;
+// the written ones are written in this order too (the watermark keys by the
+// watermark rule instead).
+struct SettingsTable {
+    using V = std::variant<int, bool, std::string>;
+    static int i(const V& v) { return std::get<int>(v); }
+
+    static const std::vector<SettingKey>& keys() {
+        static const std::vector<SettingKey> table = {
+            {"GIF", "Version", std::string("3.0.0.0"), false,
+             [](TFrmLumaroll& f, const V& v) {
+                 f.versionText_ = QString::fromStdString(std::get<std::string>(v));
+             },
+             nullptr},
+            {"GIF", "Scale", 20, true,
+             [](TFrmLumaroll& f, const V& v) { f.SpinEditScale->setValue(i(v)); },
+             [](TFrmLumaroll& f) { return std::to_string(f.SpinEditScale->value()); }},
+            {"GIF", "Speed", 100, true,
+             [](TFrmLumaroll& f, const V& v) { f.SpinEditSpeed->setValue(i(v)); },
+             [](TFrmLumaroll& f) { return std::to_string(f.SpinEditSpeed->value()); }},
+            {"GIF", "FrameCount", 3, true,
+             [](TFrmLumaroll& f, const V& v) { selectIndex(f.ComboBoxFrameCount, i(v), 3); },
+             [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxFrameCount->currentIndex()); }},
+            {"GIF", "Color", 4, true,
+             [](TFrmLumaroll& f, const V& v) { selectIndex(f.ComboBoxColor, i(v), 4); },
+             [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxColor->currentIndex()); }},
+            {"GIF", "Loop", true, true,
+             [](TFrmLumaroll& f, const V& v) { f.LabelGifLoop->setChecked(std::get<bool>(v)); },
+             [](TFrmLumaroll& f) { return std::string(f.LabelGifLoop->isChecked() ? "1" : "0"); }},
+            {"GIF", "MaxFrameCountAsk", 100, false,
+             [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = i(v); }, nullptr},
+            {"GIF", "MaxWHAsk", 500, false, [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = i(v); },
+             nullptr},
+            {"GIF", "WMPosX", 0, false, [](TFrmLumaroll& f, const V& v) { f.FWMPosX = i(v); },
+             nullptr},
+            {"GIF", "WMPosY", 0, false, [](TFrmLumaroll& f, const V& v) { f.FWMPosY = i(v); },
+             nullptr},
+            {"GIF", "WM", std::string(), false,
+             [](TFrmLumaroll& f, const V& v) {
+                 f.watermarkStored_ = !std::get<std::string>(v).empty();
+             },
+             nullptr},
+            {"LANGUAGE", "Default", std::string("English"), true,
+             [](TFrmLumaroll& f, const V& v) {
+                 f.currentLanguage_ = QString::fromStdString(std::get<std::string>(v));
+             },
+             [](TFrmLumaroll& f) { return f.currentLanguage_.toStdString(); }},
+        };
+        return table;
+    }
+};
+
+void TFrmLumaroll::LoadSettings() {
+    const IniFile ini(paths_.OptionsFile().toStdString());
+    FLoading = true;
+    CheckBoxCustom->setChecked(false);
+    for (const SettingKey& k : SettingsTable::keys()) {
+        std::variant<int, bool, std::string> value = k.fallback;
+        if (std::holds_alternative<int>(k.fallback)) {
+            value = ini.ReadInteger(k.section, k.key, std::get<int>(k.fallback));
+        } else if (std::holds_alternative<bool>(k.fallback)) {
+            value = ini.ReadBool(k.section, k.key, std::get<bool>(k.fallback));
+        } else {
+            value = ini.ReadString(k.section, k.key, std::get<std::string>(k.fallback));
+        }
+        k.apply(*this, value);
+    }
+    LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
+    const QString picture = paths_.WatermarkFile();
+    if (watermarkStored_ && QFile::exists(picture)) {
+        const QImage image = QImage(picture).convertToFormat(QImage::Format_RGBA8888);
+        if (!image.isNull()) {
+            watermark_.resize(image.width(), image.height());
+            for (int y = 0; y < image.height(); ++y) {
+                std::copy_n(image.constScanLine(y), image.width() * 4, watermark_.row(y));
+            }
+            showWatermark();
+        }
+    }
+    FLoading = false;
+}
+
+void TFrmLumaroll::SaveSettings() {
+    // One guarded pass: the first write that fails ends it, silently.
+    IniFile ini(paths_.OptionsFile().toStdString());
+    const auto& keys = SettingsTable::keys();
+    for (const SettingKey& k : keys) {
+        if (k.written && std::string(k.section) == "GIF" &&
+            !ini.WriteString(k.section, k.key, k.value(*this))) {
+            return;
+        }
+    }
+    const QString picture = paths_.WatermarkFile();
+    if (watermark_.width < 3 || watermark_.height < 3) {
+        if (!ini.WriteString("GIF", "WMPosX", "0") || !ini.WriteString("GIF", "WMPosY", "0") ||
+            !ini.WriteString("GIF", "WM", "")) {
+            return;
+        }
+        QFile::remove(picture);
+    } else {
+        if (!ini.WriteString("GIF", "WMPosX", std::to_string(FWMPosX)) ||
+            !ini.WriteString("GIF", "WMPosY", std::to_string(FWMPosY)) ||
+            !ini.WriteString("GIF", "WM", "Temp/wp.png")) {
+            return;
+        }
+        QDir().mkpath(paths_.SettingsDir + "Temp");
+        QImage(watermark_.pixels.data(), watermark_.width, watermark_.height, watermark_.width * 4,
+               QImage::Format_RGBA8888)
+            .save(picture, "PNG");
+    }
+    for (const SettingKey& k : keys) {
+        if (k.written && std::string(k.section) == "LANGUAGE") {
+            ini.WriteString(k.section, k.key, k.value(*this));
+        }
+    }
+}
+
+} // namespace lumaroll

@@ -1,0 +1,181 @@
+#include "IniFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+namespace lumaroll {
+
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The section a line opens, when it is a section header.
+std::optional<std::string> sectionOf(const std::string& line) {
+    const std::string t = trim(line);
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+        return trim(t.substr(1, t.size() - 2));
+    }
+    return std::nullopt;
+}
+
+// Key and raw value of a "key=value" line, split at the first "=".
+std::optional<std::pair<std::string, std::string>> entryOf(const std::string& line) {
+    const std::string t = trim(line);
+    if (t.empty() || t[0] == ';') {
+        return std::nullopt;
+    }
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) {
+        return std::nullopt;
+    }
+    return std::make_pair(trim(line.substr(0, eq)), line.substr(eq + 1));
+}
+
+std::string cleanValue(const std::string& raw) {
+    std::string v = trim(raw);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
+        v = v.substr(1, v.size() - 2);
+    }
+    if (v.size() > IniFile::kMaxValue) {
+        v.resize(IniFile::kMaxValue);
+    }
+    return v;
+}
+
+} // namespace
+
+bool ParseProfileInteger(const std::string& text, int& value) {
+    const std::string t = trim(text);
+    if (t.empty()) {
+        return false;
+    }
+    const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
+    char* end = nullptr;
+    const long v = hex ? std::strtol(t.c_str() + 2, &end, 16) : std::strtol(t.c_str(), &end, 10);
+    if (*end != '\0' || (hex && t.size() == 2)) {
+        return false;
+    }
+    value = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> IniFile::lines() const {
+    std::vector<std::string> result;
+    std::ifstream in(path_, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (result.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) {
+            line.erase(0, 3); // a UTF-8 byte order mark
+        }
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::vector<std::pair<std::string, std::string>>
+IniFile::ReadSection(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    bool inside = false;
+    for (const std::string& line : lines()) {
+        if (auto s = sectionOf(line)) {
+            inside = sameName(*s, section);
+            continue;
+        }
+        if (inside) {
+            if (auto e = entryOf(line)) {
+                entries.emplace_back(e->first, cleanValue(e->second));
+            }
+        }
+    }
+    return entries;
+}
+
+bool IniFile::KeyExists(const std::string& section, const std::string& key) const {
+    const auto entries = ReadSection(section);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const auto& e) { return sameName(e.first, key); });
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key,
+                                const std::string& fallback) const {
+    for (const auto& [k, v] : ReadSection(section)) {
+        if (sameName(k, key)) {
+            return v;
+        }
+    }
+    return fallback;
+}
+
+int IniFile::ReadInteger(const std::string& section, const std::string& key, int fallback) const {
+    int value = fallback;
+    return ParseProfileInteger(ReadString(section, key, ""), value) ? value : fallback;
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool fallback) const {
+    int value = 0;
+    return ParseProfileInteger(ReadString(section, key, ""), value) ? value != 0 : fallback;
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    std::vector<std::string> text = lines();
+    const std::string entry = key + "=" + value;
+    bool inside = false;
+    std::optional<std::size_t> sectionEnd;
+    bool written = false;
+    for (std::size_t i = 0; i < text.size() && !written; ++i) {
+        if (auto s = sectionOf(text[i])) {
+            if (inside) {
+                break;
+            }
+            inside = sameName(*s, section);
+            if (inside) {
+                sectionEnd = i + 1;
+            }
+            continue;
+        }
+        if (inside) {
+            if (auto e = entryOf(text[i]); e && sameName(e->first, key)) {
+                text[i] = entry;
+                written = true;
+            } else if (!trim(text[i]).empty()) {
+                sectionEnd = i + 1;
+            }
+        }
+    }
+    if (!written) {
+        if (sectionEnd) {
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
+        } else {
+            text.push_back("[" + section + "]");
+            text.push_back(entry);
+        }
+    }
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : text) {
+        out << line << "\n";
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+} // namespace lumaroll
