@@ -1,0 +1,255 @@
+// The settings file and the language packs, with temporary program folders.
+#include "FakeDialogs.h"
+#include "FrmLumaroll.h"
+#include "IniFile.h"
+#include "support/Process.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/TrackBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QTextStream>
+#include <QtTest>
+#include <memory>
+
+using namespace lumaroll;
+
+namespace {
+
+// A program folder of its own, with an optional Options.ini and language packs.
+class ProgramFolder {
+public:
+    ProgramFolder() : dir_(std::make_unique<test::TempDir>()) { QDir().mkpath(path("Languages")); }
+
+    QString path(const QString& name = {}) const {
+        return QString::fromStdString(dir_->path()) + "/" + name;
+    }
+    void write(const QString& name, const QString& text) const {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QTextStream(&file) << text;
+    }
+    QString read(const QString& name) const {
+        QFile file(path(name));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+    // Copies the packs the program ships.
+    void shippedPacks() const {
+        for (const QString& file : QDir(LUMAROLL_LANGUAGES).entryList(QDir::Files)) {
+            QFile::copy(QString(LUMAROLL_LANGUAGES) + "/" + file, path("Languages/" + file));
+        }
+    }
+    std::unique_ptr<TFrmLumaroll> window(const QString& systemLanguage = "English",
+                                         test::FakeDialogs** dialogs = nullptr) const {
+        auto fake = std::make_unique<test::FakeDialogs>();
+        if (dialogs != nullptr) {
+            *dialogs = fake.get();
+        }
+        return std::make_unique<TFrmLumaroll>(std::move(fake), TAppPaths::ForFolder(path()),
+                                              [systemLanguage] { return systemLanguage; });
+    }
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+};
+
+} // namespace
+
+class SettingsLanguageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsWithoutASettingsFile() {
+        ProgramFolder folder;
+        folder.shippedPacks();
+        auto f = folder.window("Klingon");
+        QCOMPARE(f->SpinEditScale->value(), 20);
+        QCOMPARE(f->SpinEditSpeed->value(), 100);
+        QCOMPARE(f->ComboBoxFrameCount->currentText(), QString("1/4"));
+        QCOMPARE(f->ComboBoxColor->currentText(), QString("64 color"));
+        QVERIFY(f->LabelGifLoop->isChecked());
+        QCOMPARE(f->LabelPos->text(), QString("X: 0  Y: 0"));
+        QCOMPARE(f->CurrentLanguage(), QString("English"));
+        QVERIFY(!QFile::exists(folder.path("Options.ini"))); // reading creates nothing
+    }
+
+    void valuesAreClampedAndWrittenBack() {
+        ProgramFolder folder;
+        folder.write("Options.ini", "[gif]\nScale=900\nSpeed=5\nLoop=2\nColor=0x2\nMaxWHAsk=800\n"
+                                    "Version=4.5\n[LANGUAGE]\nDefault=English\n");
+        {
+            auto f = folder.window();
+            QCOMPARE(f->SpinEditScale->value(), 500);
+            QCOMPARE(f->SpinEditSpeed->value(), 10);
+            QVERIFY(f->LabelGifLoop->isChecked());
+            QCOMPARE(f->ComboBoxColor->currentIndex(), 2);
+            QCOMPARE(f->MaxWHAsk(), 800);
+            QCOMPARE(f->VersionText(), QString("4.5"));
+        }
+        const IniFile ini(folder.path("Options.ini").toStdString());
+        QCOMPARE(ini.ReadInteger("GIF", "Scale", 0), 500);
+        QCOMPARE(ini.ReadInteger("GIF", "Speed", 0), 10);
+        QCOMPARE(ini.ReadString("GIF", "Loop", ""), std::string("1"));
+        QCOMPARE(ini.ReadInteger("GIF", "MaxWHAsk", 0), 800); // never written, still there
+        QVERIFY(!ini.KeyExists("GIF", "MaxFrameCountAsk"));
+
+        folder.write("Options.ini", "[GIF]\nScale=0\nSpeed=0x1E\nLoop=yes\n");
+        auto g = folder.window();
+        QCOMPARE(g->SpinEditScale->value(), 1);
+        QCOMPARE(g->SpinEditSpeed->value(), 30);
+        QVERIFY(g->LabelGifLoop->isChecked()); // "yes" keeps the default
+    }
+
+    void languageFromSettingsOrSystem() {
+        ProgramFolder folder;
+        folder.shippedPacks();
+        folder.write("Options.ini", "[LANGUAGE]\nDefault=\n");
+        QCOMPARE(folder.window("German")->CurrentLanguage(), QString("German"));
+        folder.write("Options.ini", "[GIF]\nScale=30\n");
+        QCOMPARE(folder.window("German")->CurrentLanguage(), QString("English")); // no key: English
+        folder.write("Options.ini", "[LANGUAGE]\nDefault=german\n");
+        auto f = folder.window("English");
+        QCOMPARE(f->CurrentLanguage(), QString("German")); // the listed spelling
+        QCOMPARE(f->BtnOpen->text(), QString::fromUtf8("Öffnen"));
+        folder.write("Languages/Lug.idx", "English\n");
+        folder.write("Options.ini", "[LANGUAGE]\nDefault=\n");
+        QCOMPARE(folder.window("German")->CurrentLanguage(), QString("English"));
+    }
+
+    void watermarkRules() {
+        ProgramFolder folder;
+        RgbaImage mark;
+        mark.resize(12, 6);
+        std::fill(mark.pixels.begin(), mark.pixels.end(), 200);
+        {
+            auto f = folder.window();
+            f->SetWatermark(mark, -3, 7);
+        }
+        QVERIFY(QFile::exists(folder.path("Temp/wp.png"))); // the Temp folder is made
+        {
+            auto f = folder.window();
+            QCOMPARE(f->Watermark().width, 12);
+            QCOMPARE(f->Watermark().pixels[3], std::uint8_t{200}); // alpha kept
+            QCOMPARE(f->LabelPos->text(), QString("X: -3  Y: 7"));
+            RgbaImage thin;
+            thin.resize(2, 50);
+            f->SetWatermark(thin, 5, 5);
+        }
+        QVERIFY(!QFile::exists(folder.path("Temp/wp.png")));
+        const IniFile ini(folder.path("Options.ini").toStdString());
+        QCOMPARE(ini.ReadString("GIF", "WM", "x"), std::string());
+        QCOMPARE(ini.ReadInteger("GIF", "WMPosX", 9), 0);
+    }
+
+    void unwritableSettings() {
+        ProgramFolder folder;
+        folder.write("Options.ini", "[GIF]\nScale=30\n");
+        if (test::runCommand("test $(id -u) -ne 0") == 0) {
+            // A read-only file changes nothing.
+            QFile::setPermissions(folder.path("Options.ini"), QFile::ReadOwner);
+            {
+                auto f = folder.window();
+                f->SpinEditScale->setValue(45);
+            }
+            QCOMPARE(folder.read("Options.ini"), QString("[GIF]\nScale=30\n"));
+        }
+        // A settings folder that cannot be written (root writes read-only
+        // files): the window works, and nothing is reported at exit.
+        TAppPaths paths = TAppPaths::ForFolder(folder.path());
+        paths.SettingsDir = "/nonexistent-lumaroll-folder/";
+        auto f = std::make_unique<TFrmLumaroll>(std::make_unique<test::FakeDialogs>(), paths,
+                                                [] { return QString("English"); });
+        f->SpinEditScale->setValue(45);
+        f.reset(); // writing the settings fails quietly
+        QVERIFY(!QFile::exists("/nonexistent-lumaroll-folder"));
+        QCOMPARE(folder.read("Options.ini"), QString("[GIF]\nScale=30\n"));
+    }
+
+    void indexAndMenu() {
+        ProgramFolder folder;
+        folder.shippedPacks();
+        folder.write("Languages/Lug.idx",
+                     "  German  \nEnglish\n\nKlingon\nbad name\nGerman\nChinese\n");
+        auto f = folder.window();
+        QCOMPARE(f->LanguageNames(), (QStringList{"German", "English", "Chinese"}));
+        QCOMPARE(f->PopupMenuLanguage->actions().size(), 3);
+        QCOMPARE(f->PopupMenuLanguage->actions().at(0)->objectName(), QString("PM_German"));
+        QCOMPARE(f->ImageListLanguage.size(), 3);
+        QVERIFY(!f->LabelLanguage->isVisible() && !f->ImageLanguage->isVisible());
+    }
+
+    void sectionRules() {
+        ProgramFolder folder;
+        folder.write("Languages/Lug.idx", "Test\n");
+        folder.write("Languages/Test.isl", "[Messages]\nMS_Info=Info=Box\n"
+                                           "[frmlumaroll]\n"
+                                           "btnopen.caption=Open = go\n"
+                                           "NoSuchControl.Caption=x\n"
+                                           "ComboBoxColor.Items=few||many||\n"
+                                           "BtnSave.Hint=\n"
+                                           "LabelGifSize.Left=12\n"
+                                           "LabelX.Caption=before\n"
+                                           "LabelY.Top=high\n"
+                                           "LabelGifSpeed.Caption=never\n");
+        folder.write("Options.ini", "[GIF]\nColor=1\n[LANGUAGE]\nDefault=Test\n");
+        test::FakeDialogs* dialogs = nullptr;
+        auto f = folder.window("English", &dialogs);
+        QCOMPARE(f->BtnOpen->text(), QString("Open = go")); // a text with "=" stays whole
+        QCOMPARE(f->ComboBoxColor->count(), 2);
+        QCOMPARE(f->ComboBoxColor->currentIndex(), 1); // the selection is restored
+        QCOMPARE(f->BtnSave->toolTip(), QString());
+        QCOMPARE(f->LabelGifSize->x(), 12);
+        QCOMPARE(f->LabelX->text(), QString("before"));
+        QCOMPARE(f->LabelGifSpeed->text(), QString("Speed")); // the section ended at "high"
+        QCOMPARE(f->Messages()["MS_Info"], QString("Info=Box"));
+        QCOMPARE(f->Messages()["MS_InfoFrame"],
+                 QString("More than 1% frames, too many frames can make Gif files too large."));
+    }
+
+    void chineseFontsAndBack() {
+        ProgramFolder folder;
+        folder.shippedPacks();
+        folder.write("Options.ini", "[LANGUAGE]\nDefault=\n");
+        auto f = folder.window("Chinese");
+        QCOMPARE(f->CurrentLanguage(), QString("Chinese"));
+        QCOMPARE(f->font().pointSize(), 9);
+        QVERIFY(!f->BtnOpen->font().bold());
+        QVERIFY(f->LabelTitle->text().startsWith(QString::fromUtf8("流光卷")));
+        f->SwitchLanguage("English");
+        QCOMPARE(f->font().pointSize(), 8);
+        QCOMPARE(f->font().family(), QString("Tahoma"));
+        QVERIFY(f->BtnOpen->font().bold());
+        QCOMPARE(f->LabelTitle->text(), QString("Lumaroll 3.0.0.0"));
+    }
+
+    void longStepTextWraps() {
+        ProgramFolder folder;
+        folder.write("Languages/Lug.idx", "Long\n");
+        folder.write("Languages/Long.isl", "[FrmLumaroll]\nLabelStep2.Caption=" +
+                                               QString("a very long step text ").repeated(6) +
+                                               "\n");
+        folder.write("Options.ini", "[LANGUAGE]\nDefault=Long\n");
+        auto f = folder.window();
+        QCOMPARE(f->LabelStep2->height(), 36);
+        QVERIFY(f->LabelStep2->wordWrap());
+        QCOMPARE(f->ImageViewBk->x(), f->findChild<QFrame*>("PanelViewBk")->x());
+        QCOMPARE(f->LabelStep3->y(), f->LabelStep2->y() + 36 + 6);
+    }
+
+    void noPackKeepsEnglishMessages() {
+        ProgramFolder folder; // no Lug.idx
+        auto f = folder.window("German");
+        QCOMPARE(f->Messages()["MS_InfoOpenFile"], QString("Please open a video file."));
+        QVERIFY(f->LanguageNames().isEmpty());
+    }
+};
+
+QTEST_MAIN(SettingsLanguageTest)
+#include "SettingsLanguageTest.moc"
