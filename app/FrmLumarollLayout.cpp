@@ -69,7 +69,7 @@ void TFrmLumaroll::buildTitleBar() {
     BtnOpen = new BitmapButton(this, "BtnOpen", "open", "Open");
     BtnOpen->setGeometry(10, 38, 96, 30);
     BtnSave = new BitmapButton(this, "BtnSave", "save", "Save as GIF");
-    BtnSave->setGeometry(112, 38, 124, 30);
+    BtnSave->setGeometry(112, 38, 150, 30);
     BtnHelp = new BitmapButton(this, "BtnHelp", "help", "Help");
     BtnHelp->setGeometry(373, 38, 96, 30);
     for (QWidget* bold : {static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnSave),
@@ -196,13 +196,13 @@ void TFrmLumaroll::buildOptionsPanel() {
 
     RzSeparator1 = separator(PanelGif, "RzSeparator1", {8, 117, 443, 2});
     BtnWM = new BitmapButton(PanelGif, "BtnWM", "watermark", "Watermark");
-    BtnWM->setGeometry(8, 125, 104, 26);
+    BtnWM->setGeometry(8, 125, 124, 26);
     RzPanel1 = new Panel(PanelGif, "RzPanel1");
-    RzPanel1->setGeometry(118, 125, 64, 26);
+    RzPanel1->setGeometry(138, 125, 64, 26);
     ImageWM = label(RzPanel1, "ImageWM", {}, {1, 1, 62, 24}, Qt::AlignCenter);
-    LabelPos = label(PanelGif, "LabelPos", "X: 0  Y: 0", {188, 125, 120, 26});
+    LabelPos = label(PanelGif, "LabelPos", "X: 0  Y: 0", {208, 125, 120, 26});
     BtnPreview = new BitmapButton(PanelGif, "BtnPreview", "preview", "Gif preview");
-    BtnPreview->setGeometry(343, 125, 108, 26);
+    BtnPreview->setGeometry(335, 125, 116, 26);
 }
 
 void TFrmLumaroll::buildLanguageMenu() {

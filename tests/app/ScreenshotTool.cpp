@@ -4,8 +4,10 @@
 #include "widgets/TrackBar.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
 
@@ -32,15 +34,25 @@ bool shoot(QWidget& window, const QString& path) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
-        qWarning("usage: screenshot_tool VIDEO OUTPUT_FOLDER");
+        qWarning("usage: screenshot_tool VIDEO OUTPUT_FOLDER [LANGUAGE]");
         return 2;
     }
     const QString video = QString::fromLocal8Bit(argv[1]);
     const QString folder = QString::fromLocal8Bit(argv[2]);
-    lumaroll::TFrmLumaroll window;
+    const QString language = argc > 3 ? QString::fromLocal8Bit(argv[3]) : "English";
+    // Fresh settings, the program's language packs, the language as the system's.
+    QTemporaryDir settings;
+    lumaroll::TAppPaths paths = lumaroll::TAppPaths::ForFolder(settings.path());
+    paths.LanguagesDir = lumaroll::TAppPaths::ForProgram().LanguagesDir;
+    QFile options(paths.OptionsFile());
+    options.open(QIODevice::WriteOnly);
+    options.write("[LANGUAGE]\nDefault=\n");
+    options.close();
+    lumaroll::TFrmLumaroll window(nullptr, paths, [language] { return language; });
     window.move(0, 0);
     window.show();
-    if (!shoot(window, folder + "/window-empty.png")) {
+    const QString suffix = language == "English" ? QString() : "-" + language.toLower();
+    if (!shoot(window, folder + "/window-empty" + suffix + ".png")) {
         return 1;
     }
     window.LoadVideo(video);
@@ -52,5 +64,5 @@ int main(int argc, char** argv) {
         window.BtnNextFrameClick();
     }
     window.BtnSetEndClick();
-    return shoot(window, folder + "/window-clip.png") ? 0 : 1;
+    return shoot(window, folder + "/window-clip" + suffix + ".png") ? 0 : 1;
 }
