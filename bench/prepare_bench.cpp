@@ -37,14 +37,17 @@ double psnr(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes) {
 
 std::string clipPath(const fs::path& work) {
     const char* env = std::getenv("LUMAROLL_MEDIA");
-    const fs::path media = env != nullptr ? fs::path(env) : fs::path(LUMAROLL_SOURCE_DIR) / ".." / "shared" / "media";
+    const fs::path media =
+        env != nullptr ? fs::path(env) : fs::path(LUMAROLL_SOURCE_DIR) / ".." / "shared" / "media";
     const fs::path clip = media / "h264_640x360_fps179over6_40s.mp4";
     if (fs::exists(clip)) {
         return clip.string();
     }
     const std::string made = (work / "clip.mp4").string();
     std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=640x360:rate=30 -t 10 -c:v "
-                 "libx264 -pix_fmt yuv420p '" + made + "'").c_str());
+                 "libx264 -pix_fmt yuv420p '" +
+                 made + "'")
+                    .c_str());
     return made;
 }
 
@@ -92,15 +95,17 @@ int main(int argc, char** argv) {
     {
         std::ofstream out(raw, std::ios::binary);
         for (const auto& p : composed) {
-            out.write(reinterpret_cast<const char*>(p.pixels.data()), static_cast<std::streamsize>(p.byteCount()));
+            out.write(reinterpret_cast<const char*>(p.pixels.data()),
+                      static_cast<std::streamsize>(p.byteCount()));
         }
     }
     std::printf("%zu frames of %dx%d from %s, quantizer speed %d\n", frames.size(), w, h,
                 fs::path(clip).filename().c_str(), speed);
-    std::printf("scale %.2f ms/frame, overlay %.2f ms/frame\n", scaleTime * 1000, overlayTime * 1000);
+    std::printf("scale %.2f ms/frame, overlay %.2f ms/frame\n", scaleTime * 1000,
+                overlayTime * 1000);
     std::printf("%7s %12s %12s %10s | %12s %10s\n", "colours", "reduce ms", "total ms", "PSNR dB",
                 "ffmpeg ms", "PSNR dB");
-    const lumaroll::FrameColorReducer reducer(speed);
+    lumaroll::FrameColorReducer reducer(speed);
     for (int colors : {4, 64, 256}) {
         double quality = 0;
         start = Clock::now();
@@ -130,15 +135,18 @@ int main(int argc, char** argv) {
         std::system(command.c_str());
         const double peerTime = since(start) / static_cast<double>(frames.size());
         std::ifstream in(outRaw, std::ios::binary);
-        std::vector<std::uint8_t> peer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> peer((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
         double peerQuality = 0;
         const std::size_t frameBytes = static_cast<std::size_t>(w) * h * 3;
         for (std::size_t i = 0; i < composed.size() && (i + 1) * frameBytes <= peer.size(); ++i) {
-            peerQuality += psnr(peer.data() + i * frameBytes, composed[i].pixels.data(), frameBytes);
+            peerQuality +=
+                psnr(peer.data() + i * frameBytes, composed[i].pixels.data(), frameBytes);
         }
         peerQuality /= static_cast<double>(composed.size());
         std::printf("%7d %12.2f %12.2f %10.2f | %12.2f %10.2f\n", colors, reduceTime * 1000,
-                    (scaleTime + overlayTime + reduceTime) * 1000, quality, peerTime * 1000, peerQuality);
+                    (scaleTime + overlayTime + reduceTime) * 1000, quality, peerTime * 1000,
+                    peerQuality);
     }
     std::printf("goal: PSNR at least ffmpeg's at every colour count\n");
     fs::remove_all(work);

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,9 +39,8 @@ class GapMeter {
 public:
     GapMeter() {
         timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            longest_ = std::max(longest_, clock_.restart());
-        });
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
     }
     void start() {
         longest_ = 0;
@@ -70,12 +68,19 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     const std::string clip = (work / "clip.mp4").string();
     const std::string longGop = (work / "long_gop.mp4").string();
-    std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 10 -c:v libx264 "
-                 "-pix_fmt yuv420p '" + clip + "'").c_str());
-    std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 20 -c:v libx264 "
-                 "-g 1000 -sc_threshold 0 -pix_fmt yuv420p '" + longGop + "'").c_str());
+    std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 10 "
+                 "-c:v libx264 "
+                 "-pix_fmt yuv420p '" +
+                 clip + "'")
+                    .c_str());
+    std::system(("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25 -t 20 "
+                 "-c:v libx264 "
+                 "-g 1000 -sc_threshold 0 -pix_fmt yuv420p '" +
+                 longGop + "'")
+                    .c_str());
 
-    lumaroll::TFrmLumaroll window(std::make_unique<Answers>(QString::fromStdString((work / "out.gif").string())));
+    lumaroll::TFrmLumaroll window(
+        std::make_unique<Answers>(QString::fromStdString((work / "out.gif").string())));
     window.show();
     window.LoadVideo(QString::fromStdString(clip));
     window.BtnSetStartClick();
@@ -89,7 +94,8 @@ int main(int argc, char** argv) {
     meter.start();
     window.BtnSaveClick();
     const qint64 convertGap = meter.stop();
-    std::printf("convert a 10 s 720p clip (every 4th frame, 20 %%): %.1f s, longest gap between events %lld ms\n",
+    std::printf("convert a 10 s 720p clip (every 4th frame, 20 %%): %.1f s, longest gap between "
+                "events %lld ms\n",
                 total.elapsed() / 1000.0, static_cast<long long>(convertGap));
 
     window.LoadVideo(QString::fromStdString(longGop));

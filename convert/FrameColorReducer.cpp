@@ -13,7 +13,7 @@ inline int clampChannel(int v) {
 
 } // namespace
 
-IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int n) const {
+IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int n) {
     IndexedPicture out{picture.width, picture.height, chooser_.Choose(picture, n), {}};
     const int w = picture.width;
     out.indices.assign(static_cast<std::size_t>(w) * picture.height, 0);
@@ -67,7 +67,7 @@ IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int
     return out;
 }
 
-IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) const {
+IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) {
     IndexedPicture out{picture.width, picture.height, chooser_.Choose(picture, 256), {}};
     const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
     out.indices.resize(count);
@@ -79,7 +79,7 @@ IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) const {
     return out;
 }
 
-IndexedPicture FrameColorReducer::Reduce(const RgbImage& picture, int colors) const {
+IndexedPicture FrameColorReducer::Reduce(const RgbImage& picture, int colors) {
     return colors < 256 ? ReduceFrameColors(picture, colors) : MapNearest(picture);
 }
 

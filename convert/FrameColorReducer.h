@@ -28,11 +28,11 @@ public:
     // n < 256: Floyd-Steinberg left to right in every row, shares of 7, 3, 5
     // and 1 sixteenths each truncated toward zero, every receiving value
     // kept within 0 ... 255, shares outside the picture dropped.
-    IndexedPicture ReduceFrameColors(const RgbImage& picture, int n) const;
+    IndexedPicture ReduceFrameColors(const RgbImage& picture, int n);
     // 256 colours: the same palette rule and nearest mapping without diffusion.
-    IndexedPicture MapNearest(const RgbImage& picture) const;
+    IndexedPicture MapNearest(const RgbImage& picture);
     // ReduceFrameColors below 256 colours, MapNearest at 256.
-    IndexedPicture Reduce(const RgbImage& picture, int colors) const;
+    IndexedPicture Reduce(const RgbImage& picture, int colors);
 
 private:
     PaletteChooser chooser_;

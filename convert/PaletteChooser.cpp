@@ -75,7 +75,28 @@ std::vector<Rgb> PaletteChooser::quantize(const RgbImage& picture, int n) const 
     return palette;
 }
 
-std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) const {
+namespace {
+
+// The summed squared error of mapping every fourth pixel of every fourth row
+// to its nearest palette colour.
+double mappingError(const RgbImage& picture, const std::vector<Rgb>& palette) {
+    NearestColorSearch search(palette);
+    double error = 0;
+    for (int y = 0; y < picture.height; y += 4) {
+        const std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < picture.width; x += 4) {
+            const int r = p[3 * x], g = p[3 * x + 1], b = p[3 * x + 2];
+            const Rgb& c = palette[static_cast<std::size_t>(search.find(r, g, b))];
+            const int dr = r - c.red, dg = g - c.green, db = b - c.blue;
+            error += dr * dr + dg * dg + db * db;
+        }
+    }
+    return error;
+}
+
+} // namespace
+
+std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) {
     std::vector<Rgb> colors;
     if (DistinctColors(picture, n, colors)) {
         if (colors.empty()) {
@@ -83,7 +104,15 @@ std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) const {
         }
         return colors;
     }
-    return quantize(picture, n);
+    std::vector<Rgb> fresh = quantize(picture, n);
+    if (previousCount_ == n && !previous_.empty() &&
+        mappingError(picture, previous_) <=
+            mappingError(picture, fresh) * (1.0 + kReuseTolerance)) {
+        return previous_;
+    }
+    previous_ = fresh;
+    previousCount_ = n;
+    return fresh;
 }
 
 } // namespace lumaroll

@@ -9,24 +9,33 @@ namespace lumaroll {
 
 // The palette of at most n colours for a picture: its own distinct colours
 // in order of first appearance when there are no more than n, otherwise n
-// colours chosen by libimagequant (only its palette is used).
+// colours chosen by libimagequant (only its palette is used). Pictures come
+// in sequence: when the palette chosen for the previous picture serves this
+// one nearly as well as a new one would, it is kept, so that unchanged parts
+// of consecutive frames keep exactly their colours and the animation
+// optimizer can make them transparent.
 class PaletteChooser {
 public:
     // speed: libimagequant's speed setting, 1 (best) ... 10 (fastest).
     explicit PaletteChooser(int speed = kDefaultSpeed) : speed_(speed) {}
 
-    std::vector<Rgb> Choose(const RgbImage& picture, int n) const;
+    std::vector<Rgb> Choose(const RgbImage& picture, int n);
 
     // Distinct colours in order of first appearance; false when there are more than n.
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
 
     static constexpr int kDefaultSpeed = 6;
     static constexpr long kSubsampleAbove = 100000;
+    // The previous palette is kept while its error stays within this share
+    // above the error of a new palette.
+    static constexpr double kReuseTolerance = 0.05;
 
 private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;
 
     int speed_;
+    std::vector<Rgb> previous_;
+    int previousCount_ = 0;
 };
 
 } // namespace lumaroll

@@ -251,6 +251,29 @@ TEST(ReduceFrameColors, DiffusionFollowsTheRuleExactly) {
     }
 }
 
+TEST(ReduceFrameColors, ConsecutiveFramesKeepAPaletteThatStillFits) {
+    FrameColorReducer reducer;
+    const RgbImage first = gradient(64, 48);
+    RgbImage second = first;
+    for (int x = 0; x < 8; ++x) {
+        second.row(20)[3 * x] = 255; // a few pixels change
+    }
+    RgbImage other;
+    other.resize(64, 48);
+    for (int i = 0; i < 64 * 48; ++i) {
+        other.pixels[3 * i] = static_cast<std::uint8_t>(i % 7 * 9), other.pixels[3 * i + 2] = 255;
+    }
+    const IndexedPicture a = reducer.ReduceFrameColors(first, 16);
+    const IndexedPicture b = reducer.ReduceFrameColors(second, 16);
+    EXPECT_EQ(a.palette, b.palette) << "a nearly unchanged frame keeps the palette";
+    EXPECT_EQ(
+        std::mismatch(a.indices.begin(), a.indices.begin() + 64 * 19, b.indices.begin()).first,
+        a.indices.begin() + 64 * 19)
+        << "and the rows above the change keep their indices";
+    const IndexedPicture c = reducer.ReduceFrameColors(other, 16);
+    EXPECT_NE(c.palette, b.palette) << "a different picture gets its own";
+}
+
 TEST(NearestColor, AcceleratedSearchEqualsThePlainOne) {
     std::mt19937 rng(42);
     for (int round = 0; round < 60; ++round) {
