@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <libimagequant.h>
 
 namespace lumaroll {
@@ -94,6 +95,26 @@ double mappingError(const RgbImage& picture, const std::vector<Rgb>& palette) {
     return error;
 }
 
+// The share of sampled pixels (every fourth of every fourth row) that have
+// nearly the same colour in both pictures.
+double stillShare(const RgbImage& a, const RgbImage& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return 0;
+    }
+    int still = 0;
+    int sampled = 0;
+    for (int y = 0; y < a.height; y += 4) {
+        const std::uint8_t* p = a.row(y);
+        const std::uint8_t* q = b.row(y);
+        for (int x = 0; x < a.width; x += 4, ++sampled) {
+            const int d = std::abs(p[3 * x] - q[3 * x]) + std::abs(p[3 * x + 1] - q[3 * x + 1]) +
+                          std::abs(p[3 * x + 2] - q[3 * x + 2]);
+            still += d <= 6 ? 1 : 0;
+        }
+    }
+    return sampled > 0 ? static_cast<double>(still) / sampled : 0;
+}
+
 } // namespace
 
 std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) {
@@ -105,9 +126,12 @@ std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) {
         return colors;
     }
     std::vector<Rgb> fresh = quantize(picture, n);
-    if (previousCount_ == n && !previous_.empty() &&
-        mappingError(picture, previous_) <=
-            mappingError(picture, fresh) * (1.0 + kReuseTolerance)) {
+    const bool keep =
+        previousCount_ == n && !previous_.empty() &&
+        stillShare(picture, previousPicture_) >= kStillShare &&
+        mappingError(picture, previous_) <= mappingError(picture, fresh) * (1.0 + kReuseTolerance);
+    previousPicture_ = picture;
+    if (keep) {
         return previous_;
     }
     previous_ = fresh;

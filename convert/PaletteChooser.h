@@ -13,7 +13,9 @@ namespace lumaroll {
 // in sequence: when the palette chosen for the previous picture serves this
 // one nearly as well as a new one would, it is kept, so that unchanged parts
 // of consecutive frames keep exactly their colours and the animation
-// optimizer can make them transparent.
+// optimizer can make them transparent. That only pays where parts stay
+// still, so the palette is kept only when a good share of the picture is
+// unchanged from the previous one.
 class PaletteChooser {
 public:
     // speed: libimagequant's speed setting, 1 (best) ... 10 (fastest).
@@ -29,6 +31,8 @@ public:
     // The previous palette is kept while its error stays within this share
     // above the error of a new palette.
     static constexpr double kReuseTolerance = 0.05;
+    // ... and at least this share of the (sampled) pixels is unchanged.
+    static constexpr double kStillShare = 0.25;
 
 private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;
@@ -36,6 +40,7 @@ private:
     int speed_;
     std::vector<Rgb> previous_;
     int previousCount_ = 0;
+    RgbImage previousPicture_;
 };
 
 } // namespace lumaroll
