@@ -144,7 +144,6 @@ private:
     void ShowProgressPanel(bool showCancel, ProgressCaption caption, std::int64_t position,
                            std::int64_t total);
     void HideProgressPanel();
-    void OptimizeProgress(int stage, int percent);
     QString captionText(ProgressCaption caption) const;
     int colorCount() const;
 
@@ -257,7 +256,6 @@ private:
     int FMaxFrameCountAsk = 100;
     int FMaxWHAsk = 500;
     QString lastGifName_;
-    ProgressCaption shownCaption_ = ProgressCaption::Locating;
 };
 
 } // namespace lumaroll

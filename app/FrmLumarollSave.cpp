@@ -171,7 +171,6 @@ void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std:
     RzProgressBar1->SetPosition(position >= 0 ? position : RzProgressBar1->Position() + 1);
     BtnCancel->setVisible(showCancel);
     LabelWait->setText(captionText(caption));
-    shownCaption_ = caption;
     QApplication::processEvents();
 }
 
