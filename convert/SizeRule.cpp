@@ -10,6 +10,19 @@ int spin(int value, int low, int high) {
     return std::min(std::max(value, low), high);
 }
 
+// Keeps a cut-out window of `size` at `offset` inside a scaled side of
+// `scaled`: push it back when it fits, else make it the whole side.
+void keepInside(int scaled, int& size, int& offset) {
+    if (scaled < size + offset) {
+        if (scaled > size) {
+            offset = scaled - size;
+        } else {
+            size = spin(scaled, kSizeMin, scaled);
+            offset = 0;
+        }
+    }
+}
+
 } // namespace
 
 TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& in) {
@@ -47,22 +60,8 @@ TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& in
         o.width = std::min(o.width, w);
         o.height = std::min(o.height, h);
     } else if (o.custom) {
-        if (w < o.width + o.x) {
-            if (w > o.width) {
-                o.x = w - o.width;
-            } else {
-                o.width = spin(w, kSizeMin, w);
-                o.x = 0;
-            }
-        }
-        if (h < o.height + o.y) {
-            if (h > o.height) {
-                o.y = h - o.height;
-            } else {
-                o.height = spin(h, kSizeMin, h);
-                o.y = 0;
-            }
-        }
+        keepInside(w, o.width, o.x);
+        keepInside(h, o.height, o.y);
     } else {
         o.width = spin(w, kSizeMin, w);
         o.height = spin(h, kSizeMin, h);
