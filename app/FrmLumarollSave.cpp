@@ -138,6 +138,8 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
             std::rethrow_exception(failure);
         } catch (const std::exception& e) {
             dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
+        } catch (...) {
+            dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_Error"]);
         }
     }
     return written;
