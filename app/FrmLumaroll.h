@@ -256,6 +256,7 @@ private:
     int FMaxFrameCountAsk = 100;
     int FMaxWHAsk = 500;
     QString lastGifName_;
+    QString videoFile_; // the open video's name; a save never overwrites it
 };
 
 } // namespace lumaroll

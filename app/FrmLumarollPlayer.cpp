@@ -70,6 +70,7 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
         dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_InfoFileErr"]);
         return;
     }
+    videoFile_ = fileName;
     const TVideoFacts facts = ReadVideoFacts(decoder_);
     FFrameDuration = facts.FFrameDuration;
     FVideoWidth = facts.FVideoWidth;

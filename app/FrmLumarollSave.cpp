@@ -2,6 +2,7 @@
 // checks, the conversion with its progress panel, and Cancel.
 #include "FrmLumaroll.h"
 #include "convert/ConversionDriver.h"
+#include "convert/GifTarget.h"
 #include "convert/SaveCheck.h"
 #include "convert/SizeRule.h"
 #include "widgets/BitmapButton.h"
@@ -103,6 +104,7 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     QApplication::processEvents();
     TConversionParams params;
     params.fileName = fileName.toStdString();
+    params.videoFile = videoFile_.toStdString();
     params.stretch = CheckBoxStretch->isChecked();
     params.scale = SpinEditScale->value();
     params.width = SpinEditWidth->value();
@@ -136,6 +138,10 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     if (failure) {
         try {
             std::rethrow_exception(failure);
+        } catch (const GifTargetError& e) {
+            const char* key =
+                e.problem() == TargetProblem::SameAsVideo ? "MS_InfoSameFile" : "MS_InfoNotFile";
+            dialogs_->ShowError(this, messages_["MS_Error"], messages_[key]);
         } catch (const std::exception& e) {
             dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
         } catch (...) {

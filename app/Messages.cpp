@@ -27,6 +27,8 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_Process3", "Compressing......"},
         {"MS_Process4", "Saving......"},
         {"MS_Len", "Length"},
+        {"MS_InfoSameFile", "The GIF can not be saved over the video it is made from."},
+        {"MS_InfoNotFile", "The GIF can only be saved as a regular file."},
     };
     return defaults;
 }

@@ -2,6 +2,7 @@
 #include "CliOptions.h"
 #include "TerminalProgress.h"
 #include "convert/ConversionDriver.h"
+#include "convert/GifTarget.h"
 #include "convert/SaveCheck.h"
 #include "convert/SizeRule.h"
 #include "video/MediaTime.h"
@@ -9,6 +10,7 @@
 #include "video/VideoOpen.h"
 #include "video/VideoSeek.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -95,10 +97,21 @@ TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
                                   std::to_string(bounds.heightMax)};
         }
     }
-    return ApplySizeRule(videoWidth, videoHeight, in);
+    const TSizeState state = ApplySizeRule(videoWidth, videoHeight, in);
+    if (state.options.scale < o.scale &&
+        std::max(ScaledSize(videoWidth, o.scale), ScaledSize(videoHeight, o.scale)) > kGifSideMax) {
+        throw cli::UsageError{"--scale " + std::to_string(o.scale) + " makes the GIF larger than " +
+                              std::to_string(kGifSideMax) + " pixels; at most " +
+                              std::to_string(state.options.scale) + " for this video"};
+    }
+    return state;
 }
 
 int runConvert(const CliOptions& o) {
+    if (const TargetProblem problem = CheckGifTarget(o.video, o.output);
+        problem != TargetProblem::None) {
+        throw GifTargetError(problem);
+    }
     TVideoDecoder decoder;
     if (OpenVideoFile(decoder, o.video) != OpenUsable) {
         std::fprintf(stderr, "%s\n", kCannotOpen);
@@ -124,6 +137,7 @@ int runConvert(const CliOptions& o) {
 
     TConversionParams params;
     params.fileName = o.output;
+    params.videoFile = o.video;
     params.stretch = size.options.stretch;
     params.scale = size.options.scale;
     params.width = size.options.width;

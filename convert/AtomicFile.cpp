@@ -16,12 +16,36 @@ std::runtime_error fileError(const std::string& what, const std::string& path) {
     return std::runtime_error(what + " \"" + path + "\": " + std::strerror(errno));
 }
 
+// The target itself, or the file a symbolic link at the target names, so
+// that the link stays a link and the file behind it gets the bytes.
+std::string resolvedTarget(const std::string& target) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(target, error)) {
+        const std::filesystem::path real = std::filesystem::weakly_canonical(target, error);
+        if (!error) {
+            return real.string();
+        }
+    }
+    return target;
+}
+
+// A temporary name in the target's folder: ".NAME.XXXXXX", or a short
+// ".lumaroll.XXXXXX" where the long one would pass the folder's name limit.
+std::string temporaryPattern(const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string name = "." + path.filename().string() + ".XXXXXX";
+    long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) {
+        limit = 255;
+    }
+    const bool fits = static_cast<long>(name.size()) <= limit;
+    return (folder / (fits ? name : std::string(".lumaroll.XXXXXX"))).string();
+}
+
 } // namespace
 
-AtomicFile::AtomicFile(const std::string& target) : target_(target) {
-    const std::filesystem::path path(target);
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+AtomicFile::AtomicFile(const std::string& target) : target_(resolvedTarget(target)) {
+    std::string pattern = temporaryPattern(std::filesystem::path(target_));
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         throw fileError("Cannot create file", target);
@@ -31,7 +55,7 @@ AtomicFile::AtomicFile(const std::string& target) : target_(target) {
     umask(mask);
     struct stat existing {};
     const mode_t mode =
-        stat(target.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask;
+        stat(target_.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask;
     fchmod(fd, mode);
     close(fd);
     temporary_ = pattern;

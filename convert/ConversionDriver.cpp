@@ -1,6 +1,7 @@
 #include "ConversionDriver.h"
 
 #include "AtomicFile.h"
+#include "GifTarget.h"
 #include "gif/GIFAppExtNSLoop.h"
 #include "gif/GIFGraphicControlExtension.h"
 #include "gif/GIFImage.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace lumaroll {
 
@@ -56,6 +58,17 @@ bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
     options.watermark = clip.watermark;
     options.watermarkX = clip.FWMPosX;
     options.watermarkY = clip.FWMPosY;
+
+    if (params.width > kGifSideMax || params.height > kGifSideMax) {
+        throw std::runtime_error(kGifTooLargeText);
+    }
+    if (const TargetProblem problem = CheckGifTarget(params.videoFile, params.fileName);
+        problem != TargetProblem::None) {
+        throw GifTargetError(problem);
+    }
+    // Created before the work, so that a folder that cannot take the file
+    // fails at once; removed again on every way out but success.
+    AtomicFile file(params.fileName);
 
     sink.UpdateProgress(false, ProgressCaption::Locating, 0, 100);
     if (!SeekToTime(decoder, true, true, clip.FClipStart, true, clip.FFrameDuration, &sink)) {
@@ -113,7 +126,6 @@ bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
     document.OptimizeAnimation(kConversionOptimizeOptions, ReduceNone, 8, DitherNearest);
     phase = ProgressCaption::Saving;
     sink.UpdateProgress(false, phase, 0, 100);
-    AtomicFile file(params.fileName);
     document.SaveToStream(file.stream());
     file.Commit();
     return true;

@@ -13,6 +13,7 @@ class TVideoDecoder;
 // What the user chose for one conversion.
 struct TConversionParams {
     std::string fileName;
+    std::string videoFile; // the video the clip comes from; never overwritten
     bool stretch = true;
     int scale = 20;
     int width = 10;
@@ -45,7 +46,10 @@ inline constexpr std::uint8_t kConversionOptimizeOptions = 15;
 // cancel go through the sink; cancel is read once per pass of the frame
 // loop. True when the file was written; false when the clip start could not
 // be reached or the user cancelled, and then no file is left and an existing
-// file is untouched. Errors (such as a file that cannot be written) raise.
+// file is untouched. Errors (such as a file that cannot be written) raise;
+// a target that is the video itself or not a regular file, a folder that
+// cannot take the file and a GIF side over 65535 pixels raise before any
+// work is done.
 //
 // Delays: the media time accumulated since the clip start is rounded (halves
 // to even, in hundredths of a second, scaled by the speed) and every frame

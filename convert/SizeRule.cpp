@@ -40,6 +40,13 @@ TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& in
         w = ScaledSize(videoWidth, s);
         h = ScaledSize(videoHeight, s);
     }
+    if ((w > kGifSideMax || h > kGifSideMax) && videoWidth > 0 && videoHeight > 0) {
+        // The largest scale whose scaled sides still fit: s * side / 100 <= max.
+        const int limit = (kGifSideMax + 1) * 100 - 1;
+        s = spin(std::min(limit / videoWidth, limit / videoHeight), kScaleMin, s);
+        w = ScaledSize(videoWidth, s);
+        h = ScaledSize(videoHeight, s);
+    }
     o.scale = s;
 
     state.widthMax = w;

@@ -33,12 +33,18 @@ inline constexpr int kScaleMin = 1;
 inline constexpr int kScaleMax = 500;
 inline constexpr int kSizeMin = 10;
 inline constexpr int kSizeMax = 500;
+// A GIF's width and height are 16-bit numbers.
+inline constexpr int kGifSideMax = 65535;
+inline constexpr const char* kGifTooLargeText =
+    "A GIF can be at most 65535 pixels wide and 65535 pixels high.";
 
 // Keeps the size options consistent with each other and with a video of
 // videoWidth x videoHeight: raises a scale that gives a side below 10
 // pixels as far as whole quotients allow, bounds width and X by the scaled
 // width and height and Y by the scaled height, keeps a cut-out window inside
 // the scaled frame, and without custom makes the GIF the whole scaled frame.
+// It also lowers a scale that would make a scaled side wider than a GIF can
+// be (kGifSideMax).
 // A spin edit keeps its value within its bounds; when an upper bound falls
 // below the lower one, the upper bound wins.
 TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& options);

@@ -49,14 +49,14 @@ void TGIFSubImage::PlaceFrame(int left, int top, int width, int height) {
             ReportWarning(1, "Image width too small for contained frames");
             warned = true;
         }
-        header.CanvasWidth = static_cast<std::uint16_t>(left + width);
+        header.CanvasWidth = static_cast<std::uint16_t>(std::min(left + width, 65535));
     }
     if (header.CanvasHeight < top + height) {
         if (header.CanvasHeight >= 1) {
             ReportWarning(1, "Image height too small for contained frames");
             warned = true;
         }
-        header.CanvasHeight = static_cast<std::uint16_t>(top + height);
+        header.CanvasHeight = static_cast<std::uint16_t>(std::min(top + height, 65535));
     }
     if (warned) {
         ReportWarning(1, "Image exceeds Logical Screen size");
@@ -129,6 +129,12 @@ void TGIFSubImage::SaveToStream(Stream& stream) {
     FrameExtensions.SaveToStream(stream);
     if (IsBlank()) {
         return;
+    }
+    // The descriptor holds 16-bit numbers; never write one that disagrees
+    // with the pixel data that follows.
+    constexpr int kMax = 65535;
+    if (left_ < 0 || top_ < 0 || left_ > kMax || top_ > kMax || width_ > kMax || height_ > kMax) {
+        throw GIFException("Image too large for GIF: width and height must be at most 65535");
     }
     recomputeFlags();
     std::uint8_t descriptor[10] = {0x2C};

@@ -218,6 +218,28 @@ private slots:
         QCOMPARE(w.dialogs->offeredNames.last(), gif); // the last name is offered again
     }
 
+    void savingOverTheOpenVideoIsRefused() {
+        const QString video = QString::fromStdString(dir_->file("own.mp4"));
+        QFile::copy(clip_, video);
+        const QByteArray before = [&] {
+            QFile in(video);
+            return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        }();
+        Window w = withVideo(video);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        f.BtnNextFrameClick();
+        f.BtnSetEndClick();
+        w.dialogs->saveAnswer = video;
+        f.BtnSaveClick();
+        QCOMPARE(w.dialogs->errors,
+                 QStringList{"Error: The GIF can not be saved over the video it is made from."});
+        QFile in(video);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(in.readAll(), before);
+        QVERIFY(!f.Converting() && f.TrackBarPlay->isEnabled());
+    }
+
     void cancelAndCloseDuringAConversion() {
         Window w = withVideo(clip_);
         TFrmLumaroll& f = *w.frm;

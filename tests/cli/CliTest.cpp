@@ -142,6 +142,72 @@ TEST_F(Cli, FailuresLeaveNoFile) {
     EXPECT_FALSE(fs::exists(path("none.gif")));
 }
 
+std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(Cli, RefusesTargetsThatWouldLoseData) {
+    // The video itself, through a hard link or a symbolic link, and
+    // anything that is not a regular file: refused before any work, the
+    // target untouched.
+    test::TempDir dir;
+    const std::string video = dir.file("v.mp4");
+    fs::copy_file(path("clip.mp4"), video);
+    const std::string before = contents(video);
+    fs::create_hard_link(video, dir.file("hard.mp4"));
+    fs::create_symlink(video, dir.file("soft.gif"));
+    fs::create_directory(dir.file("folder.gif"));
+    ASSERT_EQ(test::runCommand("mkfifo '" + dir.file("fifo.gif") + "'"), 0);
+    struct Case {
+        std::string target;
+        std::string says;
+    };
+    for (const Case& c :
+         {Case{video, "over the video it is made from"},
+          Case{dir.file("hard.mp4"), "over the video it is made from"},
+          Case{dir.file("soft.gif"), "over the video it is made from"},
+          Case{"/dev/null", "regular file"}, Case{dir.file("folder.gif"), "regular file"},
+          Case{dir.file("fifo.gif"), "regular file"}}) {
+        const Result r = cli("convert '" + video + "' -o '" + c.target + "' -q");
+        EXPECT_EQ(r.status, 1) << c.target;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.target << ": " << r.err;
+    }
+    EXPECT_EQ(contents(video), before) << "the video is untouched";
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_fifo(dir.file("fifo.gif")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 5)
+        << "no temporary file is left";
+}
+
+TEST_F(Cli, WritesThroughLinksAndLongNames) {
+    test::TempDir dir;
+    std::ofstream(dir.file("real.gif")) << "old";
+    fs::create_symlink(dir.file("real.gif"), dir.file("link.gif"));
+    ASSERT_EQ(cli("convert " + file("clip.mp4") + " -o '" + dir.file("link.gif") + "' -q").status,
+              0);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.gif"))) << "the link stays a link";
+    EXPECT_EQ(contents(dir.file("real.gif")).substr(0, 6), "GIF89a");
+
+    // The longest name a folder takes; the temporary name must not pass it.
+    const std::string longName = dir.file(std::string(251, 'n') + ".gif");
+    const Result r = cli("convert " + file("clip.mp4") + " -o '" + longName + "' -q");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(contents(longName).substr(0, 6), "GIF89a");
+}
+
+TEST_F(Cli, GifSidesOver65535AreRefused) {
+    test::TempDir dir;
+    const std::string wide = dir.file("wide.nut");
+    test::runCommand("ffmpeg -nostdin -v error -f lavfi -i color=size=13108x16 -frames:v 1 "
+                     "-c:v rawvideo -pix_fmt gray '" +
+                     wide + "'");
+    const Result r = cli("convert '" + wide + "' -o '" + dir.file("w.gif") + "' --scale 500 -q");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("at most 499"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("w.gif")));
+}
+
 TEST_F(Cli, InterruptCancels) {
     std::ofstream(path("keep.gif")) << "old";
     const int status = test::runCommand("timeout -s INT 1 " + std::string(LUMAROLL_CLI) +

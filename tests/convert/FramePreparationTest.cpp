@@ -70,6 +70,16 @@ TEST(SizeRule, Cases) {
          100,
          {900, false, true, 10, 10, 0, 0},
          {500, false, true, 500, 500, 0, 0}},
+        {"a scaled side never passes 65535",
+         13108,
+         16,
+         {500, false, true, 10, 10, 0, 0},
+         {499, false, true, 65408, 79, 0, 0}},
+        {"65535 itself fits",
+         13107,
+         16,
+         {500, false, true, 10, 10, 0, 0},
+         {500, false, true, 65535, 80, 0, 0}},
     };
     for (const RuleCase& c : cases) {
         const TSizeState s = ApplySizeRule(c.videoW, c.videoH, c.in);

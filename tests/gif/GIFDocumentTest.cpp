@@ -188,6 +188,26 @@ TEST(GIFDocument, PlacingFramesGrowsTheCanvas) {
     EXPECT_NO_THROW(doc.SetWidth(20));
 }
 
+TEST(GIFDocument, SidesOver65535AreRefusedNotCut) {
+    // 65535 is the largest side a GIF can describe; one more must never be
+    // written as a header that disagrees with its pixel data.
+    TGIFImage wide;
+    test::addFrame(wide, 0, 0, 65535, 1, test::greyRamp(2), Bytes(65535, 1));
+    const auto decoded = test::decodeWithGiflib(test::saveToBytes(wide));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.canvasWidth, 65535);
+    EXPECT_EQ(decoded.frames[0].pixels, Bytes(65535, 1));
+
+    for (const auto& [w, h] : {std::pair{65536, 1}, std::pair{1, 65536}}) {
+        TGIFImage doc;
+        test::addFrame(doc, 0, 0, w, h, test::greyRamp(2),
+                       Bytes(static_cast<std::size_t>(w) * h, 1));
+        EXPECT_EQ(doc.ScreenHeader.CanvasWidth, std::min(w, 65535)) << "the canvas is not cut";
+        EXPECT_EQ(doc.ScreenHeader.CanvasHeight, std::min(h, 65535));
+        EXPECT_THROW(test::saveToBytes(doc), GIFException) << w << "x" << h;
+    }
+}
+
 TEST(GIFDocument, PixelAccessErrors) {
     TGIFImage doc;
     auto* frame = new TGIFSubImage(&doc);
