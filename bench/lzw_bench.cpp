@@ -2,8 +2,8 @@
 // the same run, and prints throughput (MB/s of pixel indices), output sizes and
 // the ratios of ours to giflib's.
 #include "BenchFrames.h"
-#include "gif/LZWEncoder.h"
-#include "gif/MemoryStream.h"
+#include "gif/codec/LZWEncoder.h"
+#include "gif/codec/MemoryStream.h"
 
 #include <algorithm>
 #include <chrono>

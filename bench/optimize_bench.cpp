@@ -2,10 +2,10 @@
 // every frame; bytes of the GIF before and after optimizing, and the time.
 #include "convert/FramePreparer.h"
 #include "convert/SizeRule.h"
-#include "gif/GIFGraphicControlExtension.h"
-#include "gif/GIFImage.h"
-#include "gif/GIFSubImage.h"
-#include "gif/MemoryStream.h"
+#include "gif/codec/MemoryStream.h"
+#include "gif/document/GIFGraphicControlExtension.h"
+#include "gif/document/GIFImage.h"
+#include "gif/document/GIFSubImage.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoOpen.h"
 

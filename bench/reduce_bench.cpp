@@ -1,8 +1,8 @@
 // Colour reduction of a 640x360 photographic picture: octree palette with
 // Floyd-Steinberg, and the web palette with nearest colours. Prints
 // megapixels per second.
-#include "gif/Bitmap.h"
-#include "gif/ColorReduction.h"
+#include "gif/color/ColorReduction.h"
+#include "gif/graphics/Bitmap.h"
 
 #include <algorithm>
 #include <chrono>

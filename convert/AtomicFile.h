@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gif/FileStream.h"
+#include "gif/codec/FileStream.h"
 
 #include <memory>
 #include <string>

@@ -2,11 +2,11 @@
 
 #include "AtomicFile.h"
 #include "GifTarget.h"
-#include "gif/GIFAppExtNSLoop.h"
-#include "gif/GIFGraphicControlExtension.h"
-#include "gif/GIFImage.h"
-#include "gif/GIFOptimizer.h"
-#include "gif/GIFSubImage.h"
+#include "gif/document/GIFAppExtNSLoop.h"
+#include "gif/document/GIFGraphicControlExtension.h"
+#include "gif/document/GIFImage.h"
+#include "gif/document/GIFOptimizer.h"
+#include "gif/document/GIFSubImage.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoSeek.h"
 

@@ -3,7 +3,7 @@
 #include "NearestColor.h"
 #include "PaletteChooser.h"
 #include "RgbImage.h"
-#include "gif/Bitmap.h"
+#include "gif/graphics/Bitmap.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "FrameColorReducer.h"
 #include "FrameScaler.h"
 #include "SizeRule.h"
-#include "gif/Bitmap.h"
+#include "gif/graphics/Bitmap.h"
 #include "video/BgraImage.h"
 
 namespace lumaroll {

@@ -6,8 +6,8 @@
 #include "convert/NearestColor.h"
 #include "convert/SizeRule.h"
 #include "convert/WatermarkOverlay.h"
-#include "gif/GIFImage.h"
-#include "gif/GIFSubImage.h"
+#include "gif/document/GIFImage.h"
+#include "gif/document/GIFSubImage.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,9 +1,9 @@
 // libFuzzer target: the GIF reader must never crash, read out of bounds or
 // allocate without bound, whatever bytes it is given; what it reads must
 // either save again or be refused with a GIFException.
-#include "gif/GIFException.h"
-#include "gif/GIFImage.h"
-#include "gif/MemoryStream.h"
+#include "gif/codec/GIFException.h"
+#include "gif/codec/MemoryStream.h"
+#include "gif/document/GIFImage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Colour tables: capacity steps, written sizes, search direction, sorting by
 // use with its exact tie behaviour, and the errors.
 #include "DocumentFixtures.h"
-#include "gif/GIFException.h"
+#include "gif/codec/GIFException.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // Matchers, fixed and optimized palettes, the octree, the BMP row writer and
 // whole reductions.
-#include "gif/ColorReduction.h"
+#include "gif/color/ColorReduction.h"
 
-#include "gif/ColorQuantizer.h"
-#include "gif/DIBWriter.h"
-#include "gif/FastColorLookup.h"
-#include "gif/GIFException.h"
-#include "gif/MonochromeLookup.h"
-#include "gif/NetscapeColorLookup.h"
+#include "gif/codec/GIFException.h"
+#include "gif/color/ColorQuantizer.h"
+#include "gif/color/FastColorLookup.h"
+#include "gif/color/MonochromeLookup.h"
+#include "gif/color/NetscapeColorLookup.h"
+#include "gif/graphics/DIBWriter.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The pixel mappers: exact rounding and clamping, serpentine hand-over,
 // margins, and every kernel against a plain reading of its weight table.
-#include "gif/ColorReduction.h"
-#include "gif/DitherEngine.h"
-#include "gif/FloydSteinbergDitherer.h"
-#include "gif/NetscapeColorLookup.h"
-#include "gif/SlowColorLookup.h"
+#include "gif/color/ColorReduction.h"
+#include "gif/color/DitherEngine.h"
+#include "gif/color/FloydSteinbergDitherer.h"
+#include "gif/color/NetscapeColorLookup.h"
+#include "gif/color/SlowColorLookup.h"
 
 #include <array>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "gif/GIFAppExtNSLoop.h"
-#include "gif/GIFGraphicControlExtension.h"
-#include "gif/GIFImage.h"
-#include "gif/GIFSubImage.h"
-#include "gif/MemoryStream.h"
+#include "gif/codec/MemoryStream.h"
+#include "gif/document/GIFAppExtNSLoop.h"
+#include "gif/document/GIFGraphicControlExtension.h"
+#include "gif/document/GIFImage.h"
+#include "gif/document/GIFSubImage.h"
 
 #include <random>
 #include <vector>

@@ -1,9 +1,9 @@
 // The document model and the writer: exact bytes, versions, packed flags,
 // ownership, placement, progress and the model's errors and warnings.
 #include "DocumentFixtures.h"
-#include "gif/FileStream.h"
-#include "gif/GIFCommentExtension.h"
-#include "gif/GIFException.h"
+#include "gif/codec/FileStream.h"
+#include "gif/codec/GIFException.h"
+#include "gif/document/GIFCommentExtension.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
 

@@ -1,12 +1,12 @@
 // Writing checked by independent decoders (giflib, ffmpeg), and reading:
 // our own files back, files by other encoders, and hostile input.
 #include "DocumentFixtures.h"
-#include "gif/FileStream.h"
-#include "gif/GIFCommentExtension.h"
-#include "gif/GIFException.h"
-#include "gif/GIFTextExtension.h"
-#include "gif/GIFUnknownAppExtension.h"
-#include "gif/LZWEncoder.h"
+#include "gif/codec/FileStream.h"
+#include "gif/codec/GIFException.h"
+#include "gif/codec/LZWEncoder.h"
+#include "gif/document/GIFCommentExtension.h"
+#include "gif/document/GIFTextExtension.h"
+#include "gif/document/GIFUnknownAppExtension.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"

@@ -1,11 +1,11 @@
 // Adding pictures to a document: 8-bit bitmaps taken over exactly, deep
 // pictures reduced, masks turned into transparency, and the failures.
 #include "DocumentFixtures.h"
-#include "gif/Bitmap.h"
-#include "gif/GIFException.h"
-#include "gif/Icon.h"
-#include "gif/Metafile.h"
-#include "gif/Picture.h"
+#include "gif/codec/GIFException.h"
+#include "gif/graphics/Bitmap.h"
+#include "gif/graphics/Icon.h"
+#include "gif/graphics/Metafile.h"
+#include "gif/graphics/Picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The image-data coders: worked byte examples, the exact code stream, the
 // string-table bound, and round trips through giflib.
-#include "gif/LZWEncoder.h"
+#include "gif/codec/LZWEncoder.h"
 
-#include "gif/GIFException.h"
-#include "gif/GIFWriter.h"
-#include "gif/HashTable.h"
-#include "gif/MemoryStream.h"
-#include "gif/RLEEncoder.h"
+#include "gif/codec/GIFException.h"
+#include "gif/codec/GIFWriter.h"
+#include "gif/codec/HashTable.h"
+#include "gif/codec/MemoryStream.h"
+#include "gif/codec/RLEEncoder.h"
 #include "support/CodeReader.h"
 #include "support/GiflibDecoder.h"
 

@@ -2,7 +2,7 @@
 // giflib with disposal applied, the optimized file shows the same pictures,
 // each for the same total time, and it is never larger.
 #include "DocumentFixtures.h"
-#include "gif/GIFOptimizer.h"
+#include "gif/document/GIFOptimizer.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "video/VideoDecoder.h"

@@ -2,9 +2,9 @@
 // documents, and the invariant that the optimized file shows the same
 // pictures for the same time, checked through giflib.
 #include "DocumentFixtures.h"
-#include "gif/GIFCommentExtension.h"
-#include "gif/GIFException.h"
-#include "gif/GIFOptimizer.h"
+#include "gif/codec/GIFException.h"
+#include "gif/document/GIFCommentExtension.h"
+#include "gif/document/GIFOptimizer.h"
 #include "support/GiflibDecoder.h"
 
 #include <gtest/gtest.h>
