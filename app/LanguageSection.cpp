@@ -70,7 +70,7 @@ void setInteger(QWidget* target, const QString& p, int v) {
 
 Outcome applyLine(QWidget* window, const QHash<QString, QWidget*>& controls, const QString& key,
                   const QString& value) {
-    const int dot = key.indexOf('.');
+    const int dot = static_cast<int>(key.indexOf('.'));
     const QString controlName = dot < 0 ? QString() : key.left(dot).trimmed().toLower();
     const QString property = (dot < 0 ? key : key.mid(dot + 1)).trimmed().toLower();
     QWidget* target = controlName.isEmpty() ? window : controls.value(controlName);

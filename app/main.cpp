@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     window.show();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1 && QFileInfo::exists(args.at(1))) {
-        const QString video = args.at(1);
+        const QString& video = args.at(1);
         QTimer::singleShot(0, &window, [&window, video] { window.LoadVideo(video); });
     }
     return QApplication::exec();

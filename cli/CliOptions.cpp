@@ -85,8 +85,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             const std::string& text = value();
             const auto t = ParseTime(text);
             if (!t) {
-                throw UsageError{a + " takes a time as HH:MM:SS.mmm or seconds (got \"" + text +
-                                 "\")"};
+                throw UsageError{a + " takes a time as HH:MM:SS.mmm or seconds (got \"" +
+                                 std::string(text).append("\")")};
             }
             (a == "--start" ? o.start : o.end) = t;
         } else if (a == "--scale") {

@@ -50,7 +50,7 @@ IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int
                     to[c] = clampChannel(to[c] + share);
                 };
                 if (x + 1 < w) {
-                    give(current[static_cast<std::size_t>(x + 1)], e * 7 / 16);
+                    give(current[static_cast<std::size_t>(x) + 1], e * 7 / 16);
                 }
                 if (!last) {
                     if (x > 0) {
@@ -58,7 +58,7 @@ IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int
                     }
                     give(next[static_cast<std::size_t>(x)], e * 5 / 16);
                     if (x + 1 < w) {
-                        give(next[static_cast<std::size_t>(x + 1)], e / 16);
+                        give(next[static_cast<std::size_t>(x) + 1], e / 16);
                     }
                 }
             }

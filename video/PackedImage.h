@@ -26,7 +26,9 @@ struct PackedImage {
     std::size_t byteCount() const {
         return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * Channels;
     }
-    std::uint8_t* row(int y) { return pixels.data() + static_cast<std::size_t>(y) * width * Channels; }
+    std::uint8_t* row(int y) {
+        return pixels.data() + static_cast<std::size_t>(y) * width * Channels;
+    }
     const std::uint8_t* row(int y) const {
         return pixels.data() + static_cast<std::size_t>(y) * width * Channels;
     }

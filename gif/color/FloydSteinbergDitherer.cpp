@@ -5,7 +5,7 @@ namespace lumaroll {
 TFloydSteinbergDitherer::TFloydSteinbergDitherer(int width, TColorLookup& lookup)
     : TDitherEngine(width, lookup) {
     for (auto& row : rows_) {
-        row.assign(static_cast<std::size_t>(width + 2), 0);
+        row.assign(static_cast<std::size_t>(width) + 2, 0);
     }
     startRow();
 }
@@ -18,7 +18,7 @@ void TFloydSteinbergDitherer::startRow() {
 }
 
 std::uint8_t TFloydSteinbergDitherer::MapPixel(int red, int green, int blue) {
-    const std::size_t own = static_cast<std::size_t>(cursor_ + direction_);
+    const auto own = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(cursor_) + direction_);
     std::array<int, 3> corrected = {red, green, blue};
     for (std::size_t c = 0; c < 3; ++c) {
         corrected[c] = clampChannel(corrected[c] + (rows_[c][own] + carried_[c] + 8) / 16);

@@ -286,11 +286,11 @@ TEST_P(CoderRoundTrip, GiflibDecodesTheSamePixels) {
 INSTANTIATE_TEST_SUITE_P(AllCodeSizes, CoderRoundTrip,
                          ::testing::Combine(::testing::Values(Coder::LZW, Coder::RLE),
                                             ::testing::Bool(), ::testing::Range(2, 9)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param) == Coder::LZW ? "LZW"
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param) == Coder::LZW ? "LZW"
                                                                                       : "RLE") +
-                                    (std::get<1>(info.param) ? "Interlaced" : "Plain") +
-                                    "CodeSize" + std::to_string(std::get<2>(info.param));
+                                    (std::get<1>(test.param) ? "Interlaced" : "Plain") +
+                                    "CodeSize" + std::to_string(std::get<2>(test.param));
                          });
 
 } // namespace
