@@ -97,10 +97,8 @@ void TFrmLumaroll::FormCreate() {
     LoadSettings();
     BuildLanguageMenu();
     chooseStartLanguage();
-    LabelStart->setText(messages_["MS_NAStr"]);
-    LabelEnd->setText(messages_["MS_NAStr"]);
-    BtnGoToStart->setEnabled(false);
-    BtnGoToEnd->setEnabled(false);
+    FClip.Clear();
+    DrawClipLabels();
     ShowVideoInfo(true);
     LabelLanguage->hide();
     ImageLanguage->hide();
@@ -212,10 +210,8 @@ void TFrmLumaroll::EnableVideoControls(bool enable) {
     if (!enable) {
         TrackBarPlay->setValue(0);
         TrackBarPlay->SetSelection(0, 0);
-        LabelStart->setText(messages_["MS_NAStr"]);
-        LabelEnd->setText(messages_["MS_NAStr"]);
-        BtnGoToStart->setEnabled(false);
-        BtnGoToEnd->setEnabled(false);
+        FClip.Clear();
+        DrawClipLabels();
     }
     FLoading = false;
 }

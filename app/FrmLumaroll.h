@@ -5,6 +5,7 @@
 #include "UserDialogs.h"
 #include "convert/RgbImage.h"
 #include "video/BgraImage.h"
+#include "video/ClipMarks.h"
 #include "video/ProgressSink.h"
 #include "video/VideoDecoder.h"
 
@@ -95,8 +96,7 @@ public:
     void SwitchLanguage(const QString& name);
     void LoadMessages(const QString& packFile);
     const TVideoDecoder& Decoder() const { return decoder_; }
-    std::int64_t ClipStart() const { return FClipStart; }
-    std::int64_t ClipEnd() const { return FClipEnd; }
+    const TClipMarks& Clip() const { return FClip; }
     std::int64_t CurrentTime() const { return FCurrentTime; }
 
 protected:
@@ -137,7 +137,8 @@ private:
     bool TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void PanelPlayBkClick();
     void FocusTrackBar();
-    void updateClipLabels();
+    // Draws the clip labels and the go-to buttons from FClip.
+    void DrawClipLabels();
 
     // Saving (FrmLumarollSave.cpp).
     bool ConvertClipToGif(const QString& fileName);
@@ -248,8 +249,7 @@ private:
     double FFrameDuration = -1.0;
     std::int64_t FDuration = 0;
     std::int64_t FCurrentTime = 0;
-    std::int64_t FClipStart = INT64_MAX;
-    std::int64_t FClipEnd = INT64_MIN;
+    TClipMarks FClip;
     int FLastTrackPos = 0;
     int FWMPosX = 0;
     int FWMPosY = 0;

@@ -103,9 +103,9 @@ void TFrmLumaroll::chooseStartLanguage() {
         currentLanguage_ = SystemLanguageName();
     }
     // A name listed in another letter case takes the listed spelling.
-    const int at = languageNames_.indexOf(
+    const int at = static_cast<int>(languageNames_.indexOf(
         QRegularExpression("^" + QRegularExpression::escape(currentLanguage_) + "$",
-                           QRegularExpression::CaseInsensitiveOption));
+                           QRegularExpression::CaseInsensitiveOption)));
     currentLanguage_ = at >= 0 ? languageNames_.at(at) : QString("English");
     SwitchLanguage(currentLanguage_);
 }
@@ -118,7 +118,7 @@ void TFrmLumaroll::LoadMessages(const QString& packFile) {
 }
 
 void TFrmLumaroll::SwitchLanguage(const QString& name) {
-    const int entry = languageNames_.indexOf(name);
+    const int entry = static_cast<int>(languageNames_.indexOf(name));
     const QString pack = paths_.LanguagesDir + name + ".isl";
     if (entry < 0 || !QFile::exists(pack)) {
         return;
@@ -172,6 +172,7 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     SeparatorGif->setGeometry(LabelGif->x() + LabelGif->width(), SeparatorGif->y(),
                               410 - LabelGif->width(), SeparatorGif->height());
     ShowVideoInfo(FVideoWidth <= 0);
+    DrawClipLabels();
     QApplication::setApplicationDisplayName(title);
     setWindowTitle(title);
     LabelTitle->setText(title);

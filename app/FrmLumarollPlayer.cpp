@@ -204,8 +204,7 @@ void TFrmLumaroll::ResetPlayer() {
     PanelViewBk->hide();
     FDuration = 0;
     FCurrentTime = 0;
-    FClipStart = INT64_MAX;
-    FClipEnd = INT64_MIN;
+    FClip.Clear();
     FLastTrackPos = 0;
     EnableVideoControls(false);
     LabelPTS->setText(timeText(0) + " / " + timeText(0));
@@ -281,57 +280,54 @@ void TFrmLumaroll::BtnNextKeyFrameClick() {
     }
 }
 
-void TFrmLumaroll::updateClipLabels() {
-    BtnGoToStart->setEnabled(LabelStart->text() != messages_["MS_NAStr"]);
-    BtnGoToEnd->setEnabled(LabelEnd->text() != messages_["MS_NAStr"]);
-    LabelLen->setText(messages_["MS_Len"] + ": " + timeText(FClipEnd - FClipStart));
-    FocusTrackBar();
+void TFrmLumaroll::DrawClipLabels() {
+    const QString notSet = messages_["MS_NAStr"];
+    LabelStart->setText(FClip.HasStart() ? timeText(FClip.Start()) : notSet);
+    LabelEnd->setText(FClip.HasEnd() ? timeText(FClip.End()) : notSet);
+    LabelLen->setText(FClip.IsSet() ? messages_["MS_Len"] + ": " + timeText(FClip.Length())
+                                    : notSet);
+    BtnGoToStart->setEnabled(FClip.HasStart());
+    BtnGoToEnd->setEnabled(FClip.HasEnd());
 }
 
 void TFrmLumaroll::BtnSetStartClick() {
     if (FConverting) {
         return;
     }
-    if (FClipEnd < FCurrentTime) {
+    if (FClip.SetStart(FCurrentTime)) {
         TrackBarPlay->SetSelEnd(TrackBarPlay->value());
-        LabelEnd->setText(timeText(FCurrentTime));
-        FClipEnd = FCurrentTime;
     }
     TrackBarPlay->SetSelStart(TrackBarPlay->value());
-    LabelStart->setText(timeText(FCurrentTime));
-    FClipStart = FCurrentTime;
-    updateClipLabels();
+    DrawClipLabels();
+    FocusTrackBar();
 }
 
 void TFrmLumaroll::BtnSetEndClick() {
     if (FConverting) {
         return;
     }
-    if (FClipStart > FCurrentTime) {
+    if (FClip.SetEnd(FCurrentTime)) {
         TrackBarPlay->SetSelStart(TrackBarPlay->value());
-        LabelStart->setText(timeText(FCurrentTime));
-        FClipStart = FCurrentTime;
     }
     TrackBarPlay->SetSelEnd(TrackBarPlay->value());
-    LabelEnd->setText(timeText(FCurrentTime));
-    FClipEnd = FCurrentTime;
-    updateClipLabels();
+    DrawClipLabels();
+    FocusTrackBar();
 }
 
 void TFrmLumaroll::BtnGoToStartClick() {
-    if (FConverting || FClipStart == INT64_MAX) {
+    if (FConverting || !FClip.HasStart()) {
         return;
     }
-    SeekToTime(true, true, FClipStart, false);
+    SeekToTime(true, true, FClip.Start(), false);
     ShowCurrentFrame();
     FocusTrackBar();
 }
 
 void TFrmLumaroll::BtnGoToEndClick() {
-    if (FConverting || FClipEnd == INT64_MIN) {
+    if (FConverting || !FClip.HasEnd()) {
         return;
     }
-    SeekToTime(true, true, FClipEnd, false);
+    SeekToTime(true, true, FClip.End(), false);
     ShowCurrentFrame();
     FocusTrackBar();
 }

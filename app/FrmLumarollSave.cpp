@@ -69,12 +69,12 @@ void TFrmLumaroll::BtnSaveClick() {
         dialogs_->ShowInfo(this, caption, messages_["MS_InfoOpenFile"]);
         return;
     }
-    if (LabelStart->text() == messages_["MS_NAStr"] || LabelEnd->text() == messages_["MS_NAStr"]) {
+    if (!FClip.IsSet()) {
         dialogs_->ShowInfo(this, caption, messages_["MS_InfoSetClip"]);
         return;
     }
     const int n = ComboBoxFrameCount->currentIndex() + 1;
-    const std::int64_t estimate = EstimateGifFrames(FClipStart, FClipEnd, FFrameDuration, n);
+    const std::int64_t estimate = EstimateGifFrames(FClip.Start(), FClip.End(), FFrameDuration, n);
     TSaveMessages texts;
     texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
     texts.InfoWH = messages_["MS_InfoWH"].toStdString();
@@ -116,8 +116,8 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     params.loop = LabelGifLoop->isChecked();
     params.speedFactor = 100.0 / SpinEditSpeed->value();
     TClipInfo clip;
-    clip.FClipStart = FClipStart;
-    clip.FClipEnd = FClipEnd;
+    clip.FClipStart = FClip.Start();
+    clip.FClipEnd = FClip.End();
     clip.FFrameDuration = FFrameDuration;
     clip.watermark = watermark_.width > 2 && watermark_.height > 2 ? &watermark_ : nullptr;
     clip.FWMPosX = FWMPosX;

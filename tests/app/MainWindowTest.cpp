@@ -134,12 +134,12 @@ private slots:
             f.BtnNextFrameClick();
         }
         f.BtnSetStartClick();
-        QCOMPARE(f.ClipStart(), 600000);
-        QCOMPARE(f.ClipEnd(), 600000); // a start past the end drags the end along
+        QCOMPARE(f.Clip().Start(), 600000);
+        QCOMPARE(f.Clip().End(), 600000); // a start past the end drags the end along
         QCOMPARE(f.TrackBarPlay->SelStart(), f.TrackBarPlay->SelEnd());
         f.BtnNextKeyFrameClick();
         f.BtnSetEndClick();
-        QCOMPARE(f.ClipEnd(), 1000000); // the next key frame at 1 s
+        QCOMPARE(f.Clip().End(), 1000000); // the next key frame at 1 s
         QCOMPARE(f.LabelLen->text(), QString("Length: 00:00:00.400"));
         f.BtnGoToStartClick();
         QCOMPARE(f.CurrentTime(), 600000);

@@ -229,6 +229,37 @@ private slots:
         QCOMPARE(f->LabelTitle->text(), QString("Lumaroll 3.0.0.0"));
     }
 
+    void clipMarksSurviveALanguageSwitch() {
+        // The clip's state lives in the window, not in its labels: after a
+        // switch the labels show the new pack's texts and Save still knows
+        // that no clip is marked.
+        if (!test::haveProgram("ffmpeg")) {
+            QSKIP("ffmpeg is not installed");
+        }
+        ProgramFolder folder;
+        folder.shippedPacks();
+        const QString clip = folder.path("clip.mp4");
+        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=25 -t 1 '" +
+                         clip.toStdString() + "'");
+        test::FakeDialogs* dialogs = nullptr;
+        auto f = folder.window("English", &dialogs);
+        f->LoadVideo(clip);
+        f->SwitchLanguage("German");
+        QCOMPARE(f->LabelStart->text(), QString("k. A."));
+        f->BtnSaveClick();
+        QCOMPARE(dialogs->infos,
+                 QStringList{"Information: Bitte Anfang und Ende des Ausschnitts setzen."});
+        QVERIFY(dialogs->offeredNames.isEmpty());
+
+        f->BtnSetStartClick();
+        f->BtnNextFrameClick();
+        f->BtnSetEndClick();
+        f->SwitchLanguage("English");
+        QCOMPARE(f->LabelEnd->text(), QString("00:00:00.040"));
+        QCOMPARE(f->LabelLen->text(), QString("Length: 00:00:00.040"));
+        QVERIFY(f->BtnGoToStart->isEnabled());
+    }
+
     void longStepTextWraps() {
         ProgramFolder folder;
         folder.write("Languages/Lug.idx", "Long\n");
