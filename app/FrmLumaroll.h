@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Messages.h"
 #include "UserDialogs.h"
+#include "convert/ConversionDriver.h"
 #include "convert/RgbImage.h"
 #include "video/BgraImage.h"
 #include "video/ClipMarks.h"
@@ -54,10 +55,10 @@ public:
     // Opens and takes over a video file; refused files are reported.
     void LoadVideo(const QString& fileName);
 
-    // ProgressSink, for the seek and the conversion.
-    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
-                        std::int64_t total) override;
-    bool CancelRequested() override { return FCancelRequested; }
+    // ProgressSink, for the seek and the conversion: the progress panel,
+    // and whether Cancel was confirmed.
+    bool Report(const TProgressReport& report) override;
+    bool Advance() override;
     void ShowSeekFailed() override;
 
     // Handlers, public so that tests can drive them as a user would.
@@ -141,12 +142,18 @@ private:
     void DrawClipLabels();
 
     // Saving (FrmLumarollSave.cpp).
-    bool ConvertClipToGif(const QString& fileName);
+    TConversionOutcome ConvertClipToGif(const QString& fileName);
     void ShowProgressPanel(bool showCancel, ProgressCaption caption, std::int64_t position,
                            std::int64_t total);
     void HideProgressPanel();
+    // Shows the caption and the bar: a total > 0 sets the bar's total, a
+    // negative position moves the bar one step on.
+    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
+                        std::int64_t total);
     QString captionText(ProgressCaption caption) const;
     int colorCount() const;
+    // The size options as the GIF panel shows them.
+    TSizeOptions sizeOptions() const;
 
 public:
     // The controls, named as in the window's layout.
@@ -243,6 +250,7 @@ private:
     bool FLoading = false;
     bool FConverting = false;
     bool FCancelRequested = false;
+    ProgressCaption FPhase = ProgressCaption::Locating; // the phase on show
     bool FSyncingTrackBar = false;
     int FVideoWidth = -1;
     int FVideoHeight = -1;
@@ -253,8 +261,8 @@ private:
     int FLastTrackPos = 0;
     int FWMPosX = 0;
     int FWMPosY = 0;
-    int FMaxFrameCountAsk = 100;
-    int FMaxWHAsk = 500;
+    int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
+    int FMaxWHAsk = kDefaultMaxWHAsk;
     QString lastGifName_;
     QString videoFile_; // the open video's name; a save never overwrites it
 };

@@ -1,6 +1,8 @@
 // The window's controls: names, captions, hints, ranges and places. The
 // layout is fixed at 479 x 632 pixels.
 #include "FrmLumaroll.h"
+#include "convert/Defaults.h"
+#include "convert/SizeRule.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
 #include "widgets/ProgressBar.h"
@@ -159,20 +161,21 @@ void TFrmLumaroll::buildOptionsPanel() {
     SeparatorGif = separator(PanelGif, "SeparatorGif", {108, 11, 343, 2});
 
     LabelGifSize = label(PanelGif, "LabelGifSize", "Size", {8, 32, 44, 22});
-    SpinEditScale = new SpinEdit(PanelGif, "SpinEditScale", 1, 500, 5, 20);
+    SpinEditScale = new SpinEdit(PanelGif, "SpinEditScale", kScaleMin, kScaleMax, 5, kDefaultScale);
     SpinEditScale->setGeometry(54, 32, 58, 22);
     Label2 = label(PanelGif, "Label2", "%", {114, 32, 14, 22});
     CheckBoxCustom = checkBox(PanelGif, "CheckBoxCustom", "Custom", {134, 33, 72, 20});
     LabelGifWidth = label(PanelGif, "LabelGifWidth", "W", {210, 32, 14, 22});
-    SpinEditWidth = new SpinEdit(PanelGif, "SpinEditWidth", 10, 500, 5, 10);
+    SpinEditWidth = new SpinEdit(PanelGif, "SpinEditWidth", kSizeMin, kSizeMax, 5, kSizeMin);
     SpinEditWidth->setGeometry(226, 32, 58, 22);
     LabelGifHeight = label(PanelGif, "LabelGifHeight", "H", {290, 32, 14, 22});
-    SpinEditHeight = new SpinEdit(PanelGif, "SpinEditHeight", 10, 500, 5, 10);
+    SpinEditHeight = new SpinEdit(PanelGif, "SpinEditHeight", kSizeMin, kSizeMax, 5, kSizeMin);
     SpinEditHeight->setGeometry(306, 32, 58, 22);
     CheckBoxStretch = checkBox(PanelGif, "CheckBoxStretch", "Stretch", {372, 33, 80, 20});
 
     LabelGifSpeed = label(PanelGif, "LabelGifSpeed", "Speed", {8, 60, 44, 22});
-    SpinEditSpeed = new SpinEdit(PanelGif, "SpinEditSpeed", 10, 500, 10, 100);
+    SpinEditSpeed =
+        new SpinEdit(PanelGif, "SpinEditSpeed", kSpeedMin, kSpeedMax, kSpeedStep, kDefaultSpeed);
     SpinEditSpeed->setGeometry(54, 60, 58, 22);
     Label3 = label(PanelGif, "Label3", "%", {114, 60, 14, 22});
     LabelX = label(PanelGif, "LabelX", "X", {210, 60, 14, 22});

@@ -138,7 +138,11 @@ void TFrmLumaroll::StepPreviousKeyFrame() {
 
 bool TFrmLumaroll::SeekToTime(bool accurate, bool showError, std::int64_t target,
                               bool showProgress) {
-    return lumaroll::SeekToTime(decoder_, accurate, showError, target, showProgress, FFrameDuration,
+    return lumaroll::SeekToTime(decoder_, target,
+                                {.accurate = accurate,
+                                 .showError = showError,
+                                 .showProgress = showProgress,
+                                 .frameDurationMs = FFrameDuration},
                                 this);
 }
 

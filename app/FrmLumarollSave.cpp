@@ -2,9 +2,11 @@
 // checks, the conversion with its progress panel, and Cancel.
 #include "FrmLumaroll.h"
 #include "convert/ConversionDriver.h"
+#include "convert/Defaults.h"
 #include "convert/GifTarget.h"
 #include "convert/SaveCheck.h"
 #include "convert/SizeRule.h"
+#include "video/DecoderFrameSource.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
 #include "widgets/ProgressBar.h"
@@ -26,11 +28,7 @@ void TFrmLumaroll::SpinEditScaleChange() {
         return;
     }
     FLoading = true;
-    const TSizeOptions in{
-        SpinEditScale->value(), CheckBoxCustom->isChecked(), CheckBoxStretch->isChecked(),
-        SpinEditWidth->value(), SpinEditHeight->value(),     SpinEditX->value(),
-        SpinEditY->value()};
-    const TSizeState s = ApplySizeRule(FVideoWidth, FVideoHeight, in);
+    const TSizeState s = ApplySizeRule(FVideoWidth, FVideoHeight, sizeOptions());
     if (FVideoWidth > 0 && FVideoHeight > 0) {
         SpinEditScale->setValue(s.options.scale);
         SpinEditWidth->SetUpperBound(s.widthMax);
@@ -57,7 +55,17 @@ void TFrmLumaroll::ComboBoxColorChange() {
 }
 
 int TFrmLumaroll::colorCount() const {
-    return 1 << (ComboBoxColor->currentIndex() + 2);
+    return ColorsOfIndex(ComboBoxColor->currentIndex());
+}
+
+TSizeOptions TFrmLumaroll::sizeOptions() const {
+    return {.scale = SpinEditScale->value(),
+            .custom = CheckBoxCustom->isChecked(),
+            .stretch = CheckBoxStretch->isChecked(),
+            .width = SpinEditWidth->value(),
+            .height = SpinEditHeight->value(),
+            .x = SpinEditX->value(),
+            .y = SpinEditY->value()};
 }
 
 void TFrmLumaroll::BtnSaveClick() {
@@ -90,13 +98,13 @@ void TFrmLumaroll::BtnSaveClick() {
         return;
     }
     lastGifName_ = fileName;
-    if (ConvertClipToGif(fileName)) {
+    if (ConvertClipToGif(fileName) == TConversionOutcome::Written) {
         dialogs_->ShowInfo(this, caption,
                            messages_["MS_Success"] + "\r\n" + QDir::toNativeSeparators(fileName));
     }
 }
 
-bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
+TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     // Guard first, so that nothing the pending events start can slip in.
     FConverting = true;
     FCancelRequested = false;
@@ -105,12 +113,7 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     TConversionParams params;
     params.fileName = fileName.toStdString();
     params.videoFile = videoFile_.toStdString();
-    params.stretch = CheckBoxStretch->isChecked();
-    params.scale = SpinEditScale->value();
-    params.width = SpinEditWidth->value();
-    params.height = SpinEditHeight->value();
-    params.x = SpinEditX->value();
-    params.y = SpinEditY->value();
+    params.size = sizeOptions();
     params.samplingStep = ComboBoxFrameCount->currentIndex() + 1;
     params.colors = colorCount();
     params.loop = LabelGifLoop->isChecked();
@@ -123,11 +126,13 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     clip.FWMPosX = FWMPosX;
     clip.FWMPosY = FWMPosY;
 
-    bool written = false;
+    // Failed and cancelled runs leave no file; StartNotReached was already reported.
+    TConversionOutcome outcome = TConversionOutcome::Cancelled;
     std::exception_ptr failure;
     ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
     try {
-        written = lumaroll::ConvertClipToGif(decoder_, params, clip, *this);
+        TDecoderFrameSource source(decoder_, FFrameDuration);
+        outcome = lumaroll::ConvertClipToGif(source, params, clip, *this);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -148,7 +153,7 @@ bool TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
             dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_Error"]);
         }
     }
-    return written;
+    return outcome;
 }
 
 QString TFrmLumaroll::captionText(ProgressCaption caption) const {
@@ -171,6 +176,16 @@ void TFrmLumaroll::ShowProgressPanel(bool showCancel, ProgressCaption caption,
     UpdateProgress(showCancel, caption, position, total);
 }
 
+bool TFrmLumaroll::Report(const TProgressReport& report) {
+    UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+    return !FCancelRequested;
+}
+
+bool TFrmLumaroll::Advance() {
+    UpdateProgress(BtnCancel->isVisible(), FPhase, -1, -1);
+    return !FCancelRequested;
+}
+
 void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
                                   std::int64_t total) {
     if (total > 0) {
@@ -178,6 +193,7 @@ void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std:
     }
     RzProgressBar1->SetPosition(position >= 0 ? position : RzProgressBar1->Position() + 1);
     BtnCancel->setVisible(showCancel);
+    FPhase = caption;
     LabelWait->setText(captionText(caption));
     QApplication::processEvents();
 }

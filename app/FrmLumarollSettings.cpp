@@ -1,6 +1,7 @@
 // The settings file: options, watermark and language from one run to the next.
 #include "FrmLumaroll.h"
 #include "IniFile.h"
+#include "convert/Defaults.h"
 #include "widgets/SpinEdit.h"
 
 #include <QCheckBox>
@@ -65,25 +66,29 @@ struct SettingsTable {
                  f.versionText_ = QString::fromStdString(std::get<std::string>(v));
              },
              nullptr},
-            {"GIF", "Scale", 20, true,
+            {"GIF", "Scale", kDefaultScale, true,
              [](TFrmLumaroll& f, const V& v) { f.SpinEditScale->setValue(i(v)); },
              [](TFrmLumaroll& f) { return std::to_string(f.SpinEditScale->value()); }},
-            {"GIF", "Speed", 100, true,
+            {"GIF", "Speed", kDefaultSpeed, true,
              [](TFrmLumaroll& f, const V& v) { f.SpinEditSpeed->setValue(i(v)); },
              [](TFrmLumaroll& f) { return std::to_string(f.SpinEditSpeed->value()); }},
-            {"GIF", "FrameCount", 3, true,
-             [](TFrmLumaroll& f, const V& v) { selectIndex(f.ComboBoxFrameCount, i(v), 3); },
+            {"GIF", "FrameCount", SamplingIndex(kDefaultSamplingStep), true,
+             [](TFrmLumaroll& f, const V& v) {
+                 selectIndex(f.ComboBoxFrameCount, i(v), SamplingIndex(kDefaultSamplingStep));
+             },
              [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxFrameCount->currentIndex()); }},
-            {"GIF", "Color", 4, true,
-             [](TFrmLumaroll& f, const V& v) { selectIndex(f.ComboBoxColor, i(v), 4); },
+            {"GIF", "Color", ColorIndex(kDefaultColors), true,
+             [](TFrmLumaroll& f, const V& v) {
+                 selectIndex(f.ComboBoxColor, i(v), ColorIndex(kDefaultColors));
+             },
              [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxColor->currentIndex()); }},
-            {"GIF", "Loop", true, true,
+            {"GIF", "Loop", kDefaultLoop, true,
              [](TFrmLumaroll& f, const V& v) { f.LabelGifLoop->setChecked(std::get<bool>(v)); },
              [](TFrmLumaroll& f) { return std::string(f.LabelGifLoop->isChecked() ? "1" : "0"); }},
-            {"GIF", "MaxFrameCountAsk", 100, false,
+            {"GIF", "MaxFrameCountAsk", kDefaultMaxFrameCountAsk, false,
              [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = i(v); }, nullptr},
-            {"GIF", "MaxWHAsk", 500, false, [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = i(v); },
-             nullptr},
+            {"GIF", "MaxWHAsk", kDefaultMaxWHAsk, false,
+             [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = i(v); }, nullptr},
             {"GIF", "WMPosX", 0, false, [](TFrmLumaroll& f, const V& v) { f.FWMPosX = i(v); },
              nullptr},
             {"GIF", "WMPosY", 0, false, [](TFrmLumaroll& f, const V& v) { f.FWMPosY = i(v); },

@@ -1,5 +1,6 @@
 // What the optimizer saves on a real clip: 10 s at 320 px wide, 64 colours,
 // every frame; bytes of the GIF before and after optimizing, and the time.
+#include "convert/ConversionDriver.h"
 #include "convert/FramePreparer.h"
 #include "convert/SizeRule.h"
 #include "gif/codec/MemoryStream.h"
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     const int frames = document.Frames.Count();
     const std::size_t before = saved(document);
     const auto start = std::chrono::steady_clock::now();
-    document.OptimizeAnimation(15, lumaroll::ReduceNone, 8, lumaroll::DitherNearest);
+    document.OptimizeAnimation(lumaroll::kConversionOptimizeOptions, lumaroll::ReduceNone, 8,
+                               lumaroll::DitherNearest);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::size_t after = saved(document);

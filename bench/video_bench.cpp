@@ -32,9 +32,10 @@ double medianSeconds(int runs, const std::function<void()>& run) {
 
 class CountingSink : public lumaroll::ProgressSink {
 public:
-    void UpdateProgress(bool, lumaroll::ProgressCaption, std::int64_t position,
-                        std::int64_t) override {
-        steps += position == -1 ? 1 : 0;
+    bool Report(const lumaroll::TProgressReport&) override { return true; }
+    bool Advance() override {
+        ++steps;
+        return true;
     }
     int steps = 0;
 };
@@ -89,7 +90,9 @@ int main() {
     CountingSink sink;
     const double seek = medianSeconds(3, [&] {
         sink.steps = 0;
-        lumaroll::SeekToTime(decoder, true, false, 10'000'000, true, frameMs, &sink);
+        lumaroll::SeekToTime(decoder, 10'000'000,
+                             {.accurate = true, .showProgress = true, .frameDurationMs = frameMs},
+                             &sink);
     });
     std::printf("accurate seek to 10 s in a 720p clip with one key frame in 20 s\n");
     std::printf("  %7.3f s, %d pictures decoded after landing (%.1f pictures/s)\n", seek,

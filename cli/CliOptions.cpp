@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "convert/SizeRule.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -90,7 +92,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             }
             (a == "--start" ? o.start : o.end) = t;
         } else if (a == "--scale") {
-            o.scale = parseInt(a, value(), 1, 500);
+            o.scale = parseInt(a, value(), kScaleMin, kScaleMax);
         } else if (a == "--size") {
             const auto [w, h] = splitPair(a, value(), 'x');
             o.width = parseInt("--size width", w, 10, 100000);
@@ -104,12 +106,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.y = parseInt("--offset Y", y, 0, 100000);
             o.offsetGiven = true;
         } else if (a == "--speed") {
-            o.speed = parseInt(a, value(), 10, 500);
+            o.speed = parseInt(a, value(), kSpeedMin, kSpeedMax);
         } else if (a == "--sample") {
-            o.sample = parseInt(a, value(), 1, 10);
+            o.sample = parseInt(a, value(), 1, kSamplingStepMax);
         } else if (a == "--colors") {
             const std::string& text = value();
-            o.colors = parseInt(a, text, 4, 256);
+            o.colors = parseInt(a, text, kColorsMin, kColorsMax);
             if ((o.colors & (o.colors - 1)) != 0) {
                 throw UsageError{"--colors must be one of 4, 8, 16, 32, 64, 128, 256 (got \"" +
                                  text + "\")"};
@@ -153,7 +155,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-    return R"(Usage: lumaroll-cli info VIDEO
+    std::string text = R"(Usage: lumaroll-cli info VIDEO
        lumaroll-cli convert VIDEO -o OUT.gif [options]
 
 Turns a clip of a video into an optimized animated GIF.
@@ -166,13 +168,13 @@ Options of convert:
   -o, --output FILE    the GIF to write (replaced only when the conversion succeeds)
   --start T            clip start, as HH:MM:SS.mmm or seconds (default: the first picture)
   --end T              clip end (default: the last picture)
-  --scale P            size in percent of the video, 1 ... 500 (default 20)
+  --scale P            size in percent of the video, {scaleMin} ... {scaleMax} (default {scale})
   --size WxH           a custom size of 10 ... the scaled size per side
   --stretch            with --size: stretch the whole frame to W x H
   --offset X,Y         with --size: cut a W x H window at X,Y out of the scaled frame
-  --speed P            playback speed in percent, 10 ... 500 (default 100)
-  --sample N           take every N-th frame, 1 ... 10 (default 4)
-  --colors C           4, 8, 16, 32, 64, 128 or 256 colours (default 64)
+  --speed P            playback speed in percent, {speedMin} ... {speedMax} (default {speed})
+  --sample N           take every N-th frame, 1 ... {sampleMax} (default {sample})
+  --colors C           4, 8, 16, 32, 64, 128 or 256 colours (default {colors})
   --loop, --no-loop    repeat for ever, or play once (default: loop)
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
@@ -181,6 +183,17 @@ Options of convert:
 
 Exit status: 0 written, 1 failed (nothing written), 2 usage error.
 )";
+    const std::pair<const char*, int> values[] = {
+        {"{scaleMin}", kScaleMin},         {"{scaleMax}", kScaleMax},
+        {"{scale}", kDefaultScale},        {"{speedMin}", kSpeedMin},
+        {"{speedMax}", kSpeedMax},         {"{speed}", kDefaultSpeed},
+        {"{sampleMax}", kSamplingStepMax}, {"{sample}", kDefaultSamplingStep},
+        {"{colors}", kDefaultColors}};
+    for (const auto& [name, value] : values) {
+        const std::size_t at = text.find(name);
+        text.replace(at, std::string(name).size(), std::to_string(value));
+    }
+    return text;
 }
 
 } // namespace lumaroll::cli

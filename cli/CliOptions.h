@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/Defaults.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,7 +16,7 @@ struct CliOptions {
     std::string output;
     std::optional<std::int64_t> start; // microseconds
     std::optional<std::int64_t> end;
-    int scale = 20;
+    int scale = kDefaultScale;
     bool customSize = false;
     int width = 0;
     int height = 0;
@@ -22,10 +24,10 @@ struct CliOptions {
     bool offsetGiven = false;
     int x = 0;
     int y = 0;
-    int speed = 100;
-    int sample = 4;
-    int colors = 64;
-    bool loop = true;
+    int speed = kDefaultSpeed;
+    int sample = kDefaultSamplingStep;
+    int colors = kDefaultColors;
+    bool loop = kDefaultLoop;
     std::string watermark;
     int wmX = 0;
     int wmY = 0;

@@ -39,13 +39,19 @@ std::string TerminalProgress::CaptionText(ProgressCaption caption) {
     }
 }
 
-void TerminalProgress::UpdateProgress(bool, ProgressCaption caption, std::int64_t position,
-                                      std::int64_t total) {
-    if (total > 0) {
-        total_ = total;
+bool TerminalProgress::Report(const TProgressReport& report) {
+    if (report.total > 0) {
+        total_ = report.total;
     }
-    position_ = position >= 0 ? position : position_ + 1;
-    draw(caption);
+    position_ = report.position;
+    draw(report.phase);
+    return !Interrupted();
+}
+
+bool TerminalProgress::Advance() {
+    ++position_;
+    draw(lastCaption_);
+    return !Interrupted();
 }
 
 void TerminalProgress::draw(ProgressCaption caption) {
@@ -75,7 +81,7 @@ void TerminalProgress::Finish() {
     }
 }
 
-bool TerminalProgress::CancelRequested() {
+bool TerminalProgress::Interrupted() const {
     return interrupted != 0;
 }
 

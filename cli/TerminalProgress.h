@@ -14,10 +14,11 @@ public:
     explicit TerminalProgress(bool quiet);
     ~TerminalProgress() override;
 
-    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
-                        std::int64_t total) override;
-    bool CancelRequested() override;
+    bool Report(const TProgressReport& report) override;
+    bool Advance() override;
     void ShowSeekFailed() override;
+    // Whether Ctrl+C was pressed.
+    bool Interrupted() const;
 
     // Ends the bar's line.
     void Finish();

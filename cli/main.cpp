@@ -5,6 +5,7 @@
 #include "convert/GifTarget.h"
 #include "convert/SaveCheck.h"
 #include "convert/SizeRule.h"
+#include "video/DecoderFrameSource.h"
 #include "video/MediaTime.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoOpen.h"
@@ -21,8 +22,6 @@ using cli::CliOptions;
 
 constexpr const char* kCannotOpen = "Can not open the file!";
 constexpr const char* kCannotLoad = "Can not load library!";
-constexpr int kMaxFrameCountAsk = 100;
-constexpr int kMaxWHAsk = 500;
 
 int runInfo(const CliOptions& o) {
     TVideoDecoder decoder;
@@ -45,7 +44,7 @@ int runInfo(const CliOptions& o) {
 // The time of the picture an accurate seek lands on, as a mark the user sets;
 // a target past the last picture means the last picture.
 std::int64_t markAt(TVideoDecoder& decoder, std::int64_t target, double frameMs) {
-    if (SeekToTime(decoder, true, false, target, false, frameMs, nullptr)) {
+    if (SeekToTime(decoder, target, {.accurate = true, .frameDurationMs = frameMs})) {
         return decoder.FrameTime();
     }
     std::int64_t last = decoder.FrameTime();
@@ -78,10 +77,14 @@ RgbaImage loadWatermark(const std::string& path) {
 // The size options as the window would hold them; raises a usage error for
 // values outside the window's ranges.
 TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
-    TSizeOptions in{o.scale, o.customSize, o.customSize ? o.stretch : true, o.width, o.height,
-                    o.x,     o.y};
-    const TSizeState bounds =
-        ApplySizeRule(videoWidth, videoHeight, {o.scale, false, true, 10, 10, 0, 0});
+    const TSizeOptions in{.scale = o.scale,
+                          .custom = o.customSize,
+                          .stretch = o.customSize ? o.stretch : true,
+                          .width = o.width,
+                          .height = o.height,
+                          .x = o.x,
+                          .y = o.y};
+    const TSizeState bounds = ApplySizeRule(videoWidth, videoHeight, {.scale = o.scale});
     if (o.customSize) {
         if (o.width > bounds.widthMax) {
             throw cli::UsageError{"--size width must be at most the scaled width " +
@@ -138,12 +141,7 @@ int runConvert(const CliOptions& o) {
     TConversionParams params;
     params.fileName = o.output;
     params.videoFile = o.video;
-    params.stretch = size.options.stretch;
-    params.scale = size.options.scale;
-    params.width = size.options.width;
-    params.height = size.options.height;
-    params.x = size.options.x;
-    params.y = size.options.y;
+    params.size = size.options;
     params.samplingStep = o.sample;
     params.colors = o.colors;
     params.loop = o.loop;
@@ -151,8 +149,8 @@ int runConvert(const CliOptions& o) {
 
     const std::int64_t estimate =
         EstimateGifFrames(clip.FClipStart, clip.FClipEnd, facts.FFrameDuration, o.sample);
-    std::string warning =
-        SizeWarning(estimate, params.width, params.height, kMaxFrameCountAsk, kMaxWHAsk);
+    std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
+                                      kDefaultMaxFrameCountAsk, kDefaultMaxWHAsk);
     if (!warning.empty()) {
         // The closing question is for the window; here the lines are notes.
         warning.erase(warning.rfind("\r\n") + 2);
@@ -162,12 +160,15 @@ int runConvert(const CliOptions& o) {
         }
     }
     cli::TerminalProgress progress(o.quiet);
-    const bool written = ConvertClipToGif(decoder, params, clip, progress);
+    TDecoderFrameSource source(decoder, facts.FFrameDuration);
+    const TConversionOutcome outcome = ConvertClipToGif(source, params, clip, progress);
     progress.Finish();
-    if (!written) {
-        std::fprintf(stderr, "%s\n",
-                     progress.CancelRequested() ? "Cancelled." : "Can not seek to the point!");
+    if (outcome == TConversionOutcome::Cancelled) {
+        std::fprintf(stderr, "Cancelled.\n");
         return 1;
+    }
+    if (outcome == TConversionOutcome::StartNotReached) {
+        return 1; // the sink has said so
     }
     if (!o.quiet) {
         std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());

@@ -7,8 +7,7 @@
 #include "gif/document/GIFImage.h"
 #include "gif/document/GIFOptimizer.h"
 #include "gif/document/GIFSubImage.h"
-#include "video/VideoDecoder.h"
-#include "video/VideoSeek.h"
+#include "video/FrameSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,20 +45,9 @@ void appendLoop(TGIFSubImage* frame, std::uint16_t repeat) {
 
 } // namespace
 
-bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
-                      const TClipInfo& clip, ProgressSink& sink) {
-    BgraImage decoded;
-    FramePreparer preparer;
-    TGIFImage document;
-    TFrameOptions options;
-    options.size = {params.scale,  true,     params.stretch, params.width,
-                    params.height, params.x, params.y};
-    options.colors = params.colors;
-    options.watermark = clip.watermark;
-    options.watermarkX = clip.FWMPosX;
-    options.watermarkY = clip.FWMPosY;
-
-    if (params.width > kGifSideMax || params.height > kGifSideMax) {
+TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
+                                    const TClipInfo& clip, ProgressSink& sink) {
+    if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
         throw std::runtime_error(kGifTooLargeText);
     }
     if (const TargetProblem problem = CheckGifTarget(params.videoFile, params.fileName);
@@ -70,29 +58,47 @@ bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
     // fails at once; removed again on every way out but success.
     AtomicFile file(params.fileName);
 
-    sink.UpdateProgress(false, ProgressCaption::Locating, 0, 100);
-    if (!SeekToTime(decoder, true, true, clip.FClipStart, true, clip.FFrameDuration, &sink)) {
-        return false;
+    BgraImage decoded;
+    FramePreparer preparer;
+    TGIFImage document;
+    TFrameOptions options;
+    options.size = params.size;
+    options.colors = params.colors;
+    options.watermark = clip.watermark;
+    options.watermarkX = clip.FWMPosX;
+    options.watermarkY = clip.FWMPosY;
+
+    sink.Report({.phase = ProgressCaption::Locating, .position = 0, .total = 100});
+    if (!source.SeekToFrame(clip.FClipStart, sink)) {
+        return TConversionOutcome::StartNotReached;
     }
     document.ReductionMethod = ReduceWebPalette;
     document.DitherStyle = DitherFloydSteinberg;
 
-    const std::int64_t base = std::max<std::int64_t>(decoder.FrameTime() - 1, 0);
-    sink.UpdateProgress(true, ProgressCaption::Processing, 0, clip.FClipEnd - base + 1);
+    const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
+    sink.Report({.phase = ProgressCaption::Processing,
+                 .position = 0,
+                 .total = clip.FClipEnd - base + 1,
+                 .cancellable = true});
     const int n = std::max(params.samplingStep, 1);
     int k = 1;
     double accumulated = clip.FFrameDuration;
     DelayClock clock(params.speedFactor);
-    bool cancelled = false;
+    std::int64_t position = 0;
     for (;;) {
-        if (sink.CancelRequested()) {
-            cancelled = true;
-            break;
+        // A picture without a time leaves the bar where it was.
+        const std::int64_t time = source.FrameTime();
+        if (time != kNoTime) {
+            position = std::max<std::int64_t>(time - base, 0);
         }
-        sink.UpdateProgress(true, ProgressCaption::Processing, decoder.FrameTime() - base, -1);
-        const bool last = decoder.EndOfStream() || decoder.FrameTime() >= clip.FClipEnd;
+        if (!sink.Report({.phase = ProgressCaption::Processing,
+                          .position = position,
+                          .cancellable = true})) {
+            return TConversionOutcome::Cancelled;
+        }
+        const bool last = source.EndOfStream() || source.FrameTime() >= clip.FClipEnd;
         if (n == 1 || k % n == 1 || last) {
-            decoder.CopyFrameTo(decoded);
+            source.CopyFrameTo(decoded);
             const int index = document.AddFrame(preparer.Prepare(decoded, options));
             TGIFSubImage* frame = document.Frames.Frame(index);
             if (params.loop && index == 0) {
@@ -108,27 +114,24 @@ bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
         if (last) {
             break;
         }
-        decoder.DecodeNextFrame();
+        source.DecodeNextFrame();
         accumulated += clip.FFrameDuration;
         ++k;
-    }
-    if (cancelled) {
-        return false;
     }
     // The document's progress moves the bar of the phase on show.
     ProgressCaption phase = ProgressCaption::Compressing;
     document.OnProgress = [&sink, &phase](const void*, TProgressStage stage, int percent, bool,
                                           const std::string&) {
-        const std::int64_t position = stage == psStarting ? 0 : (stage == psEnding ? 100 : percent);
-        sink.UpdateProgress(false, phase, position, 100);
+        const std::int64_t done = stage == psStarting ? 0 : (stage == psEnding ? 100 : percent);
+        sink.Report({.phase = phase, .position = done, .total = 100});
     };
-    sink.UpdateProgress(false, phase, 0, 100);
+    sink.Report({.phase = phase, .position = 0, .total = 100});
     document.OptimizeAnimation(kConversionOptimizeOptions, ReduceNone, 8, DitherNearest);
     phase = ProgressCaption::Saving;
-    sink.UpdateProgress(false, phase, 0, 100);
+    sink.Report({.phase = phase, .position = 0, .total = 100});
     document.SaveToStream(file.stream());
     file.Commit();
-    return true;
+    return TConversionOutcome::Written;
 }
 
 } // namespace lumaroll

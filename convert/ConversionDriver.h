@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Defaults.h"
 #include "FramePreparer.h"
+#include "SizeRule.h"
+#include "gif/document/GIFOptimizer.h"
 #include "video/ProgressSink.h"
 
 #include <cstdint>
@@ -8,21 +11,16 @@
 
 namespace lumaroll {
 
-class TVideoDecoder;
+class TFrameSource;
 
 // What the user chose for one conversion.
 struct TConversionParams {
     std::string fileName;
     std::string videoFile; // the video the clip comes from; never overwritten
-    bool stretch = true;
-    int scale = 20;
-    int width = 10;
-    int height = 10;
-    int x = 0;
-    int y = 0;
-    int samplingStep = 1; // N: every N-th source frame is taken
-    int colors = 64;
-    bool loop = true;
+    TSizeOptions size;     // after the size rule
+    int samplingStep = 1;  // N: every N-th source frame is taken
+    int colors = kDefaultColors;
+    bool loop = kDefaultLoop;
     double speedFactor = 1.0; // 100 / speed in percent
 };
 
@@ -36,26 +34,32 @@ struct TClipInfo {
     int FWMPosY = 0;
 };
 
-// The optimizer options of a conversion: crop, merge, cleanup, colour tables.
-inline constexpr std::uint8_t kConversionOptimizeOptions = 15;
+// How a conversion ended.
+enum class TConversionOutcome {
+    Written,         // the file was written
+    Cancelled,       // the user stopped it; no file was written
+    StartNotReached, // the clip start could not be reached (already reported to the sink)
+};
 
-// Converts the clip of the open video into an optimized animated GIF: seeks
-// accurately to the clip start, walks the clip taking every N-th frame (and
-// the last), prepares each taken frame, adds it with its delay and looping
-// block, optimizes the document and writes it. Progress, phase captions and
-// cancel go through the sink; cancel is read once per pass of the frame
-// loop. True when the file was written; false when the clip start could not
-// be reached or the user cancelled, and then no file is left and an existing
-// file is untouched. Errors (such as a file that cannot be written) raise;
-// a target that is the video itself or not a regular file, a folder that
-// cannot take the file and a GIF side over 65535 pixels raise before any
-// work is done.
+// The optimizer passes of a conversion.
+inline constexpr std::uint8_t kConversionOptimizeOptions =
+    OptimizeCrop | OptimizeMerge | OptimizeCleanup | OptimizeColorTables;
+
+// Converts the clip into an optimized animated GIF: seeks accurately to the
+// clip start, walks the clip taking every N-th frame (and the last),
+// prepares each taken frame, adds it with its delay and looping block,
+// optimizes the document and writes it. Progress goes to the sink, which
+// says once per pass of the frame loop whether to go on. Unless the file
+// was written, no file is left and an existing file is untouched. Errors
+// (such as a file that cannot be written) raise; a target that is the
+// video itself or not a regular file, a folder that cannot take the file
+// and a GIF side over 65535 pixels raise before any work is done.
 //
 // Delays: the media time accumulated since the clip start is rounded (halves
 // to even, in hundredths of a second, scaled by the speed) and every frame
 // gets the difference between the rounded totals, so the GIF's total display
 // time follows the clip; a delay is at most 65535.
-bool ConvertClipToGif(TVideoDecoder& decoder, const TConversionParams& params,
-                      const TClipInfo& clip, ProgressSink& sink);
+TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
+                                    const TClipInfo& clip, ProgressSink& sink);
 
 } // namespace lumaroll

@@ -8,18 +8,26 @@ namespace lumaroll {
 // for them ("Locating......", "Processing......", ...).
 enum class ProgressCaption { Locating, Processing, Compressing, Saving };
 
-// Where long operations report progress and learn that the user wants to
-// stop. The window and the command-line tool each implement it.
+// One report of a long operation: its phase, where the bar stands and
+// whether the user may cancel now.
+struct TProgressReport {
+    ProgressCaption phase = ProgressCaption::Locating;
+    std::int64_t position = 0;
+    std::int64_t total = 0;   // > 0 sets the bar's total; 0 keeps it
+    bool cancellable = false; // the Cancel button is offered
+};
+
+// Where long operations report progress and learn whether to go on. The
+// window and the command-line tool each implement it.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
 
-    // Shows the caption and the bar. position -1 with total -1 means one step
-    // more; a total of 0 leaves the bar's total as it was.
-    virtual void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
-                                std::int64_t total) = 0;
-    // Read once per pass of a long loop.
-    virtual bool CancelRequested() { return false; }
+    // Shows the phase and the bar. False when the user asked to stop.
+    virtual bool Report(const TProgressReport& report) = 0;
+    // Moves the bar of the phase on show one step on (a decoded frame while
+    // locating). False when the user asked to stop.
+    virtual bool Advance() = 0;
     // An accurate seek that was asked to report its failure has failed.
     virtual void ShowSeekFailed() {}
 };

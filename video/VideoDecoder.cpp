@@ -297,6 +297,14 @@ std::int64_t TVideoDecoder::FrameTime() const {
     return state_->frameTime;
 }
 
+std::int64_t TVideoDecoder::FrameDuration() const {
+    const State& s = *state_;
+    if (!s.hasPicture || s.current->pkt_duration <= 0) {
+        return kNoTime;
+    }
+    return av_rescale_q(s.current->pkt_duration, s.stream->time_base, AV_TIME_BASE_Q);
+}
+
 bool TVideoDecoder::EndOfStream() const {
     return state_->endOfStream;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BgraImage.h"
+#include "FrameSource.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,9 +9,6 @@
 #include <string>
 
 namespace lumaroll {
-
-// A missing media time (FFmpeg's AV_NOPTS_VALUE).
-inline constexpr std::int64_t kNoTime = INT64_MIN;
 
 // Seek flags of SeekTo.
 enum SeekFlags : int {
@@ -76,6 +74,9 @@ public:
     // Time of the current picture; kNoTime after opening and after every
     // seek until a picture is decoded.
     std::int64_t FrameTime() const;
+    // The current picture's duration as its packet gives it; kNoTime when
+    // it gives none.
+    std::int64_t FrameDuration() const;
     bool EndOfStream() const;
     // Whether the current picture is a key frame.
     bool FrameIsKey() const;

@@ -31,14 +31,14 @@ bool accurateSeek(TVideoDecoder& decoder, std::int64_t target, bool showProgress
         const std::int64_t seconds = (target - decoder.FrameTime()) / 1000000;
         const double frames = static_cast<double>(seconds) / frameDurationMs * 1000.0;
         const auto total = static_cast<std::int64_t>(std::nearbyint(frames));
-        sink->UpdateProgress(false, ProgressCaption::Locating, 0, total);
+        sink->Report({.phase = ProgressCaption::Locating, .position = 0, .total = total});
     }
     while (decoder.FrameTime() < target) {
         if (!decoder.DecodeNextFrame()) {
             return false;
         }
         if (report) {
-            sink->UpdateProgress(false, ProgressCaption::Locating, -1, -1);
+            sink->Advance();
         }
     }
     return true;
@@ -54,13 +54,14 @@ bool fastSeek(TVideoDecoder& decoder, std::int64_t target) {
 
 } // namespace
 
-bool SeekToTime(TVideoDecoder& decoder, bool accurate, bool showError, std::int64_t target,
-                bool showProgress, double frameDurationMs, ProgressSink* sink) {
-    if (!accurate) {
+bool SeekToTime(TVideoDecoder& decoder, std::int64_t target, const TSeekOptions& options,
+                ProgressSink* sink) {
+    if (!options.accurate) {
         return fastSeek(decoder, target);
     }
-    const bool ok = accurateSeek(decoder, target, showProgress, frameDurationMs, sink);
-    if (!ok && showError && sink != nullptr) {
+    const bool ok =
+        accurateSeek(decoder, target, options.showProgress, options.frameDurationMs, sink);
+    if (!ok && options.showError && sink != nullptr) {
         sink->ShowSeekFailed();
     }
     return ok;

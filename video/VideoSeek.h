@@ -7,16 +7,28 @@ namespace lumaroll {
 class ProgressSink;
 class TVideoDecoder;
 
+// How SeekToTime seeks.
+struct TSeekOptions {
+    // Accurate: end on the first picture at or after the target. Fast:
+    // land on a key frame near the target and decode one picture.
+    bool accurate = true;
+    // Report a failed accurate seek to the sink (ShowSeekFailed).
+    bool showError = false;
+    // Report the pictures decoded on the way to the sink (Locating).
+    bool showProgress = false;
+    // Duration of one source frame in milliseconds, for the progress total.
+    double frameDurationMs = 40.0;
+};
+
 // One attempt of the accurate seek: it counts only when the reader seeks,
 // decodes a picture, and that picture lies at or before the target.
 bool TrySeekAt(TVideoDecoder& decoder, int flags, std::int64_t target);
 
-// Accurate: ends on the first picture at or after target, decoding forward
-// from the key frame it lands on (reporting progress to `sink` when
-// showProgress). Fast: lands on a key frame near target and decodes one
-// picture. frameDurationMs is the window's frame duration. A failed
-// accurate seek is reported to the sink when showError.
-bool SeekToTime(TVideoDecoder& decoder, bool accurate, bool showError, std::int64_t target,
-                bool showProgress, double frameDurationMs, ProgressSink* sink);
+// Seeks the decoder to target (microseconds) as the options say. The sink
+// may be null. An accurate seek decodes forward from the key frame it lands
+// on; it does not stop when the sink says stop (the seek is short next to
+// what follows it, and the caller reads the sink next).
+bool SeekToTime(TVideoDecoder& decoder, std::int64_t target, const TSeekOptions& options,
+                ProgressSink* sink = nullptr);
 
 } // namespace lumaroll

@@ -7,6 +7,7 @@
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
+#include "video/DecoderFrameSource.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoOpen.h"
 
@@ -45,14 +46,14 @@ const std::string& madeClip(const std::string& name) {
 
 class Sink : public ProgressSink {
 public:
-    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t,
-                        std::int64_t) override {
-        captions.push_back(caption);
-        if (caption == ProgressCaption::Processing && showCancel) {
+    bool Report(const TProgressReport& report) override {
+        captions.push_back(report.phase);
+        if (report.phase == ProgressCaption::Processing && report.cancellable) {
             ++passes;
         }
+        return cancelAfter < 0 || passes <= cancelAfter;
     }
-    bool CancelRequested() override { return cancelAfter >= 0 && passes > cancelAfter; }
+    bool Advance() override { return true; }
     void ShowSeekFailed() override { ++seekFailures; }
 
     int cancelAfter = -1;
@@ -62,6 +63,7 @@ public:
 };
 
 struct Outcome {
+    TConversionOutcome outcome = TConversionOutcome::Cancelled;
     bool written = false;
     test::GiflibResult gif;
 };
@@ -88,15 +90,12 @@ Outcome convert(const std::string& video, TConversionParams params, std::int64_t
     clip.FClipStart = start;
     clip.FClipEnd = end >= 0 ? end : lastPictureTime(decoder);
     clip.watermark = watermark;
-    if (params.width == 10 && params.height == 10) {
-        const TSizeState s = ApplySizeRule(facts.FVideoWidth, facts.FVideoHeight,
-                                           {params.scale, false, true, 10, 10, 0, 0});
-        params.width = s.options.width;
-        params.height = s.options.height;
-    }
+    params.size = ApplySizeRule(facts.FVideoWidth, facts.FVideoHeight, params.size).options;
     Sink own;
     Outcome run;
-    run.written = ConvertClipToGif(decoder, params, clip, sink != nullptr ? *sink : own);
+    TDecoderFrameSource source(decoder, facts.FFrameDuration);
+    run.outcome = ConvertClipToGif(source, params, clip, sink != nullptr ? *sink : own);
+    run.written = run.outcome == TConversionOutcome::Written;
     if (run.written) {
         std::ifstream in(params.fileName, std::ios::binary);
         run.gif = test::decodeWithGiflib(
@@ -117,7 +116,7 @@ std::vector<int> delays(const test::GiflibResult& gif) {
 TConversionParams params(const std::string& file, int n = 1, int scale = 100) {
     TConversionParams p;
     p.fileName = file;
-    p.scale = scale;
+    p.size.scale = scale;
     p.samplingStep = n;
     p.colors = 64;
     return p;
@@ -200,19 +199,14 @@ TEST(Conversion, SizesWatermarkAndColours) {
     }
     test::TempDir out;
     auto stretched = params(out.file("stretch.gif"), 5);
-    stretched.width = 50;
-    stretched.height = 90;
-    stretched.stretch = true;
+    stretched.size = {.scale = 100, .custom = true, .stretch = true, .width = 50, .height = 90};
     const Outcome s = convert(madeClip("25frames.mp4"), stretched);
     EXPECT_EQ(s.gif.canvasWidth, 50);
     EXPECT_EQ(s.gif.canvasHeight, 90);
 
     auto window = params(out.file("window.gif"), 5, 50);
-    window.stretch = false;
-    window.width = 40;
-    window.height = 30;
-    window.x = 40;
-    window.y = 30;
+    window.size = {
+        .scale = 50, .custom = true, .stretch = false, .width = 40, .height = 30, .x = 40, .y = 30};
     const Outcome w = convert(madeClip("25frames.mp4"), window);
     EXPECT_EQ(w.gif.canvasWidth, 40);
     EXPECT_EQ(w.gif.canvasHeight, 30);

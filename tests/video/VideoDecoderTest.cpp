@@ -148,14 +148,14 @@ TEST(VideoDecoder, SteppingVisitsEveryPictureOnceInOrder) {
 
 class RecordingSink : public ProgressSink {
 public:
-    void UpdateProgress(bool, ProgressCaption caption, std::int64_t position,
-                        std::int64_t total) override {
-        EXPECT_EQ(caption, ProgressCaption::Locating);
-        if (position == -1) {
-            ++steps;
-        } else {
-            totals.push_back(total);
-        }
+    bool Report(const TProgressReport& report) override {
+        EXPECT_EQ(report.phase, ProgressCaption::Locating);
+        totals.push_back(report.total);
+        return true;
+    }
+    bool Advance() override {
+        ++steps;
+        return true;
     }
     void ShowSeekFailed() override { ++failures; }
 
@@ -174,11 +174,20 @@ TEST(VideoSeek, AccurateSeekEndsOnTheFirstPictureAtOrAfterTheTarget) {
     for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{57}, std::size_t{249},
                           std::size_t{250}, std::size_t{287}, probed.size() - 1}) {
         RecordingSink sink;
-        ASSERT_TRUE(SeekToTime(decoder, true, true, probed[k].time, true, frameMs, &sink)) << k;
+        ASSERT_TRUE(SeekToTime(
+            decoder, probed[k].time,
+            {.accurate = true, .showError = true, .showProgress = true, .frameDurationMs = frameMs},
+            &sink))
+            << k;
         EXPECT_EQ(decoder.FrameTime(), probed[k].time) << k;
         if (k + 1 < probed.size()) {
             // Between two pictures: the later one.
-            ASSERT_TRUE(SeekToTime(decoder, true, true, probed[k].time + 1, true, frameMs, &sink));
+            ASSERT_TRUE(SeekToTime(decoder, probed[k].time + 1,
+                                   {.accurate = true,
+                                    .showError = true,
+                                    .showProgress = true,
+                                    .frameDurationMs = frameMs},
+                                   &sink));
             EXPECT_EQ(decoder.FrameTime(), probed[k + 1].time) << k;
         }
         EXPECT_EQ(sink.failures, 0);
@@ -186,14 +195,18 @@ TEST(VideoSeek, AccurateSeekEndsOnTheFirstPictureAtOrAfterTheTarget) {
     // From the key frame at 0 to the picture at 11.48 s: 11 whole seconds of
     // progress (275 frames), one step per picture decoded.
     RecordingSink sink;
-    ASSERT_TRUE(SeekToTime(decoder, true, false, probed[287].time, true, frameMs, &sink));
+    ASSERT_TRUE(SeekToTime(decoder, probed[287].time,
+                           {.accurate = true, .showProgress = true, .frameDurationMs = frameMs},
+                           &sink));
     ASSERT_FALSE(sink.totals.empty());
     EXPECT_EQ(sink.totals.front(), 275);
     EXPECT_EQ(sink.steps, 287);
 
     RecordingSink past;
-    EXPECT_FALSE(
-        SeekToTime(decoder, true, true, probed.back().time + 100000, true, frameMs, &past));
+    EXPECT_FALSE(SeekToTime(
+        decoder, probed.back().time + 100000,
+        {.accurate = true, .showError = true, .showProgress = true, .frameDurationMs = frameMs},
+        &past));
     EXPECT_EQ(past.failures, 1);
 }
 
@@ -202,10 +215,10 @@ TEST(VideoSeek, FastSeekLandsOnAKeyFrame) {
     const auto probed = test::probeFrames(path);
     TVideoDecoder decoder;
     ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
-    ASSERT_TRUE(SeekToTime(decoder, false, false, probed[45].time, false, 40.0, nullptr));
+    ASSERT_TRUE(SeekToTime(decoder, probed[45].time, {.accurate = false, .frameDurationMs = 40.0}));
     EXPECT_TRUE(decoder.FrameIsKey());
     EXPECT_LE(decoder.FrameTime(), probed[45].time);
-    ASSERT_TRUE(SeekToTime(decoder, false, false, 0, false, 40.0, nullptr));
+    ASSERT_TRUE(SeekToTime(decoder, 0, {.accurate = false, .frameDurationMs = 40.0}));
     EXPECT_EQ(decoder.FrameTime(), 0);
 }
 
@@ -226,7 +239,8 @@ TEST(VideoDecoder, StepsBackAndToKeyFrames) {
         TVideoDecoder decoder;
         ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable) << name;
         for (std::size_t k : {std::size_t{1}, std::size_t{13}, std::size_t{30}, std::size_t{31}}) {
-            ASSERT_TRUE(SeekToTime(decoder, true, false, probed[k].time, false, 40.0, nullptr));
+            ASSERT_TRUE(
+                SeekToTime(decoder, probed[k].time, {.accurate = true, .frameDurationMs = 40.0}));
             ASSERT_TRUE(decoder.PreviousFrame()) << name << " " << k;
             EXPECT_EQ(decoder.FrameTime(), probed[k - 1].time) << name << " " << k;
             ASSERT_TRUE(decoder.DecodeNextFrame());
@@ -237,7 +251,8 @@ TEST(VideoDecoder, StepsBackAndToKeyFrames) {
             ASSERT_LT(key, k) << name;
             EXPECT_TRUE(probed[key].key) << name << " " << k;
 
-            ASSERT_TRUE(SeekToTime(decoder, true, false, probed[k].time, false, 40.0, nullptr));
+            ASSERT_TRUE(
+                SeekToTime(decoder, probed[k].time, {.accurate = true, .frameDurationMs = 40.0}));
             std::size_t next = k + 1;
             while (next < probed.size() && !probed[next].key) {
                 ++next;
@@ -247,7 +262,7 @@ TEST(VideoDecoder, StepsBackAndToKeyFrames) {
                 EXPECT_EQ(decoder.FrameTime(), probed[next].time) << name << " " << k;
             }
         }
-        ASSERT_TRUE(SeekToTime(decoder, true, false, 0, false, 40.0, nullptr));
+        ASSERT_TRUE(SeekToTime(decoder, 0, {.accurate = true, .frameDurationMs = 40.0}));
         EXPECT_FALSE(decoder.PreviousFrame()) << "nothing before the first picture";
         EXPECT_EQ(decoder.FrameTime(), 0);
     }

@@ -1,0 +1,49 @@
+#pragma once
+
+namespace lumaroll {
+
+// The GIF options' defaults and ranges: the one home that the window, its
+// settings file and the command line all read. (The size bounds live with
+// the size rule, in SizeRule.h.)
+inline constexpr int kDefaultScale = 20; // percent of the video's size
+
+inline constexpr int kDefaultSpeed = 100; // percent
+inline constexpr int kSpeedMin = 10;
+inline constexpr int kSpeedMax = 500;
+inline constexpr int kSpeedStep = 10;
+
+inline constexpr int kDefaultSamplingStep = 4; // every 4th frame ("1/4")
+inline constexpr int kSamplingStepMax = 10;    // "1/10"
+
+inline constexpr int kDefaultColors = 64;
+inline constexpr int kColorsMin = 4;
+inline constexpr int kColorsMax = 256;
+
+inline constexpr bool kDefaultLoop = true;
+
+// Thresholds of the size warning before a save.
+inline constexpr int kDefaultMaxFrameCountAsk = 100;
+inline constexpr int kDefaultMaxWHAsk = 500;
+
+// The frame-count list's index of a sampling step: "Original video" is 1,
+// "1/2" is 2 ... "1/10" is 10.
+constexpr int SamplingIndex(int step) {
+    return step - 1;
+}
+
+// The colour list's index of a colour count: "4 color" is 0 ... "256 color" is 6.
+constexpr int ColorIndex(int colors) {
+    int index = 0;
+    while ((kColorsMin << index) < colors && index < 6) {
+        ++index;
+    }
+    return index;
+}
+
+// The colour count of a colour list index; an index outside the list (a
+// list a language pack made shorter, nothing selected) gives the default.
+constexpr int ColorsOfIndex(int index) {
+    return index >= 0 && index <= ColorIndex(kColorsMax) ? kColorsMin << index : kDefaultColors;
+}
+
+} // namespace lumaroll

@@ -1,0 +1,170 @@
+// The conversion driver on a made-up frame source: sampling, delays, the
+// clip's ends, time stamps a real stream may give, and how a run ends.
+// The written GIFs are read back with giflib.
+#include "convert/ConversionDriver.h"
+#include "support/GiflibDecoder.h"
+#include "support/Process.h"
+#include "support/SyntheticFrameSource.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace lumaroll {
+namespace {
+
+using test::SyntheticFrameSource;
+using Pictures = std::vector<SyntheticFrameSource::Picture>;
+
+class Sink : public ProgressSink {
+public:
+    bool Report(const TProgressReport& report) override {
+        // The frame loop reports once a pass, keeping the phase's total.
+        if (report.phase == ProgressCaption::Processing && report.total == 0) {
+            ++passes;
+        }
+        return cancelAfter < 0 || passes <= cancelAfter;
+    }
+    bool Advance() override { return true; }
+    void ShowSeekFailed() override { ++seekFailures; }
+
+    int cancelAfter = -1;
+    int passes = 0;
+    int seekFailures = 0;
+};
+
+struct Result {
+    TConversionOutcome outcome = TConversionOutcome::Cancelled;
+    test::GiflibResult gif;
+    std::vector<int> delays;
+    std::vector<std::uint32_t> colors; // the top-left pixel each frame shows
+};
+
+class Driver : public ::testing::Test {
+protected:
+    Result convert(SyntheticFrameSource& source, std::int64_t start, std::int64_t end, int n = 1,
+                int speed = 100, Sink* sink = nullptr) {
+        TConversionParams params;
+        params.fileName = file();
+        params.size = {.scale = 100, .custom = true, .stretch = true, .width = 16, .height = 8};
+        params.samplingStep = n;
+        params.speedFactor = 100.0 / speed;
+        TClipInfo clip;
+        clip.FClipStart = start;
+        clip.FClipEnd = end;
+        clip.FFrameDuration = 40.0;
+        Sink own;
+        Result run;
+        run.outcome = ConvertClipToGif(source, params, clip, sink != nullptr ? *sink : own);
+        if (run.outcome == TConversionOutcome::Written) {
+            std::ifstream in(file(), std::ios::binary);
+            run.gif = test::decodeWithGiflib({std::istreambuf_iterator<char>(in), {}});
+            EXPECT_TRUE(run.gif.ok) << run.gif.error;
+            for (const auto& f : run.gif.frames) {
+                run.delays.push_back(f.delay);
+            }
+            for (const auto& shown : test::composeFrames(run.gif)) {
+                run.colors.push_back(shown[0]);
+            }
+        }
+        return run;
+    }
+    std::string file() const { return dir_.file("out.gif"); }
+    std::vector<std::uint32_t> colorsOf(std::initializer_list<int> pictures) const {
+        std::vector<std::uint32_t> colors;
+        for (int i : pictures) {
+            colors.push_back(SyntheticFrameSource::ColorOf(i));
+        }
+        return colors;
+    }
+
+    test::TempDir dir_;
+};
+
+TEST_F(Driver, SamplingTakesEveryNthAndTheLastPicture) {
+    struct Case {
+        int n;
+        int speed;
+        std::initializer_list<int> pictures;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {10, 100, {0, 10, 20, 24}, {4, 40, 40, 16}},
+        {10, 200, {0, 10, 20, 24}, {2, 20, 20, 8}},
+        {2,
+         100,
+         {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24},
+         {4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+        {1, 100, {0, 1, 2, 3, 4}, {4, 4, 4, 4, 4}},
+    };
+    for (const Case& c : cases) {
+        const int count = c.n == 1 ? 5 : 25;
+        SyntheticFrameSource source(SyntheticFrameSource::Regular(count, 40000));
+        const Result run = convert(source, 0, (count - 1) * 40000, c.n, c.speed);
+        ASSERT_EQ(run.outcome, TConversionOutcome::Written) << "N = " << c.n;
+        EXPECT_EQ(run.colors, colorsOf(c.pictures)) << "N = " << c.n;
+        EXPECT_EQ(run.delays, c.delays) << "N = " << c.n << ", speed " << c.speed;
+        EXPECT_EQ(source.copies, static_cast<int>(c.pictures.size()))
+            << "pictures that are not taken are not copied";
+    }
+}
+
+TEST_F(Driver, TheClipsEnds) {
+    // The seek lands on the first picture after a start that falls between pictures.
+    SyntheticFrameSource late(SyntheticFrameSource::Regular(10, 40000, 500000));
+    const Result fromZero = convert(late, 0, 600000);
+    ASSERT_EQ(fromZero.outcome, TConversionOutcome::Written);
+    EXPECT_EQ(fromZero.colors, colorsOf({0, 1, 2, 3}));
+
+    // An end past the last picture: the stream's end closes the clip, and
+    // the last picture (taken once more) adds nothing the viewer sees.
+    SyntheticFrameSource shortClip(SyntheticFrameSource::Regular(5, 40000));
+    const Result beyond = convert(shortClip, 0, 10000000);
+    ASSERT_EQ(beyond.outcome, TConversionOutcome::Written);
+    EXPECT_EQ(beyond.colors, colorsOf({0, 1, 2, 3, 4}));
+
+    // Start and end on one picture: a one-frame GIF.
+    SyntheticFrameSource one(SyntheticFrameSource::Regular(5, 40000));
+    const Result single = convert(one, 80000, 80000);
+    EXPECT_EQ(single.colors, colorsOf({2}));
+}
+
+TEST_F(Driver, MissingAndRepeatedTimeStamps) {
+    // A repeated stamp and a picture without one neither stop the clip
+    // early nor run it past its end.
+    SyntheticFrameSource source(Pictures{{0, kNoTime},
+                                         {40000, kNoTime},
+                                         {40000, kNoTime},
+                                         {kNoTime, kNoTime},
+                                         {160000, kNoTime},
+                                         {200000, kNoTime},
+                                         {240000, kNoTime}});
+    const Result run = convert(source, 40000, 200000);
+    ASSERT_EQ(run.outcome, TConversionOutcome::Written);
+    EXPECT_EQ(run.colors, colorsOf({1, 2, 3, 4, 5}));
+}
+
+TEST_F(Driver, HowARunEnds) {
+    std::ofstream(file()) << "keep me";
+    SyntheticFrameSource past(SyntheticFrameSource::Regular(5, 40000));
+    Sink seek;
+    EXPECT_EQ(convert(past, 1000000, 1000000, 1, 100, &seek).outcome,
+              TConversionOutcome::StartNotReached);
+    EXPECT_EQ(seek.seekFailures, 1);
+
+    SyntheticFrameSource source(SyntheticFrameSource::Regular(25, 40000));
+    Sink cancel;
+    cancel.cancelAfter = 3;
+    EXPECT_EQ(convert(source, 0, 960000, 1, 100, &cancel).outcome, TConversionOutcome::Cancelled);
+    EXPECT_EQ(source.copies, 3) << "stops at the pass the user asked it to";
+
+    std::ifstream in(file());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "no temporary file is left";
+}
+
+} // namespace
+} // namespace lumaroll

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "BgraImage.h"
+
+#include <cstdint>
+
+namespace lumaroll {
+
+class ProgressSink;
+
+// A missing media time (FFmpeg's AV_NOPTS_VALUE).
+inline constexpr std::int64_t kNoTime = INT64_MIN;
+
+// The pictures a conversion reads, one after another: what the conversion
+// driver needs of a video and no more, so that tests can hand it pictures
+// of their own. Times are microseconds from the start of the stream.
+class TFrameSource {
+public:
+    virtual ~TFrameSource() = default;
+
+    // Positions the source on the first picture at or after target,
+    // reporting the pictures decoded on the way to the sink. False when no
+    // such picture can be reached; the failure has then been reported to
+    // the sink (ShowSeekFailed).
+    virtual bool SeekToFrame(std::int64_t target, ProgressSink& sink) = 0;
+    // Moves to the next picture; false at the end of the stream.
+    virtual bool DecodeNextFrame() = 0;
+    // Time of the current picture; kNoTime before the first one.
+    virtual std::int64_t FrameTime() const = 0;
+    // The current picture's own duration, kNoTime when the stream does not say.
+    virtual std::int64_t FrameDuration() const = 0;
+    // Whether a step ran past the last picture.
+    virtual bool EndOfStream() const = 0;
+    // The current picture as 32-bit BGRx; false before any picture.
+    virtual bool CopyFrameTo(BgraImage& image) = 0;
+};
+
+} // namespace lumaroll
