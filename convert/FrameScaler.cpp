@@ -12,9 +12,7 @@ namespace lumaroll {
 
 FrameScaler::FrameScaler() = default;
 
-FrameScaler::~FrameScaler() {
-    sws_freeContext(context_);
-}
+FrameScaler::~FrameScaler() = default;
 
 int FrameScaler::ResizedSide(int side, int scale) {
     return static_cast<int>(std::nearbyint(side * (scale / 100.0)));
@@ -25,17 +23,15 @@ void FrameScaler::resize(const BgraImage& source, RgbImage& target, int width, i
     if (width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0) {
         return;
     }
-    context_ =
-        sws_getCachedContext(context_, source.width, source.height, AV_PIX_FMT_BGRA, width, height,
-                             AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (context_ == nullptr) {
+    if (CachedScaler(context_, source.width, source.height, AV_PIX_FMT_BGRA, width, height,
+                     AV_PIX_FMT_RGB24, SWS_BILINEAR) == nullptr) {
         return; // stays black
     }
     const std::uint8_t* src[4] = {source.pixels.data(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {source.width * 4, 0, 0, 0};
     std::uint8_t* dst[4] = {target.pixels.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {width * 3, 0, 0, 0};
-    sws_scale(context_, src, srcStride, 0, source.height, dst, dstStride);
+    sws_scale(context_.get(), src, srcStride, 0, source.height, dst, dstStride);
 }
 
 void FrameScaler::ScaleAndCropFrame(const BgraImage& source, RgbImage& work, bool stretch,

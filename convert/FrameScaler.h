@@ -2,8 +2,7 @@
 
 #include "RgbImage.h"
 #include "video/BgraImage.h"
-
-struct SwsContext;
+#include "video/FfmpegHandles.h"
 
 namespace lumaroll {
 
@@ -28,7 +27,7 @@ public:
 private:
     void resize(const BgraImage& source, RgbImage& target, int width, int height);
 
-    ::SwsContext* context_ = nullptr;
+    ScalerHandle context_;
     RgbImage resized_;
 };
 

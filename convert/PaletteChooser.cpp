@@ -4,8 +4,34 @@
 #include <array>
 #include <cstdlib>
 #include <libimagequant.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace lumaroll {
+
+namespace {
+
+// libimagequant's objects, each freed by its own function.
+struct AttrFreer {
+    void operator()(liq_attr* attr) const { liq_attr_destroy(attr); }
+};
+struct ImageFreer {
+    void operator()(liq_image* image) const { liq_image_destroy(image); }
+};
+struct ResultFreer {
+    void operator()(liq_result* result) const { liq_result_destroy(result); }
+};
+using AttrHandle = std::unique_ptr<liq_attr, AttrFreer>;
+using ImageHandle = std::unique_ptr<liq_image, ImageFreer>;
+using ResultHandle = std::unique_ptr<liq_result, ResultFreer>;
+
+std::runtime_error quantizerError(int status) {
+    return std::runtime_error("The colours of a frame could not be chosen (libimagequant error " +
+                              std::to_string(status) + ").");
+}
+
+} // namespace
 
 bool PaletteChooser::DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors) {
     colors.clear();
@@ -53,25 +79,29 @@ std::vector<Rgb> PaletteChooser::quantize(const RgbImage& picture, int n) const 
             out[3] = 255;
         }
     }
+    const AttrHandle attr(liq_attr_create());
+    if (!attr || liq_set_max_colors(attr.get(), std::clamp(n, 2, 256)) != LIQ_OK ||
+        liq_set_speed(attr.get(), speed_) != LIQ_OK ||
+        liq_set_quality(attr.get(), minQuality_, 100) != LIQ_OK) {
+        throw quantizerError(LIQ_VALUE_OUT_OF_RANGE);
+    }
+    const ImageHandle image(liq_image_create_rgba(attr.get(), rgba.data(), w, h, 0));
+    if (!image) {
+        throw quantizerError(LIQ_OUT_OF_MEMORY);
+    }
+    liq_result* quantized = nullptr;
+    const liq_error status = liq_image_quantize(image.get(), attr.get(), &quantized);
+    const ResultHandle result(quantized);
+    if (status != LIQ_OK || !result) {
+        throw quantizerError(status);
+    }
+    const liq_palette* found = liq_get_palette(result.get());
     std::vector<Rgb> palette;
-    liq_attr* attr = liq_attr_create();
-    liq_set_max_colors(attr, std::clamp(n, 2, 256));
-    liq_set_speed(attr, speed_);
-    liq_image* image = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
-    liq_result* result = nullptr;
-    if (image != nullptr && liq_image_quantize(image, attr, &result) == LIQ_OK) {
-        const liq_palette* found = liq_get_palette(result);
-        for (unsigned i = 0; i < found->count; ++i) {
-            palette.push_back({found->entries[i].r, found->entries[i].g, found->entries[i].b});
-        }
-        liq_result_destroy(result);
+    for (unsigned i = 0; i < found->count; ++i) {
+        palette.push_back({found->entries[i].r, found->entries[i].g, found->entries[i].b});
     }
-    if (image != nullptr) {
-        liq_image_destroy(image);
-    }
-    liq_attr_destroy(attr);
     if (palette.empty()) {
-        palette.push_back({0, 0, 0});
+        throw quantizerError(status);
     }
     return palette;
 }

@@ -18,9 +18,12 @@ namespace lumaroll {
 // unchanged from the previous one.
 class PaletteChooser {
 public:
-    // speed: libimagequant's speed setting, 1 (best) ... 10 (fastest).
-    explicit PaletteChooser(int speed = kDefaultSpeed) : speed_(speed) {}
+    // speed: libimagequant's speed setting, 1 (best) ... 10 (fastest);
+    // minQuality: the least quality (0 ... 100) it may settle for.
+    explicit PaletteChooser(int speed = kDefaultSpeed, int minQuality = 0)
+        : speed_(speed), minQuality_(minQuality) {}
 
+    // Raises when libimagequant cannot choose the colours.
     std::vector<Rgb> Choose(const RgbImage& picture, int n);
 
     // Distinct colours in order of first appearance; false when there are more than n.
@@ -38,6 +41,7 @@ private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;
 
     int speed_;
+    int minQuality_;
     std::vector<Rgb> previous_;
     int previousCount_ = 0;
     RgbImage previousPicture_;

@@ -7,49 +7,36 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "FfmpegHandles.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace lumaroll {
 
 struct TVideoDecoder::State {
-    AVFormatContext* format = nullptr;
-    AVCodecContext* codec = nullptr;
+    FormatHandle format;
+    CodecHandle codec;
     AVStream* stream = nullptr;
-    AVPacket* packet = nullptr;
-    AVFrame* current = nullptr; // the picture on offer
-    AVFrame* scratch = nullptr;
-    AVFrame* pending = nullptr; // a picture already decoded that comes next
+    PacketHandle packet{av_packet_alloc()};
+    FrameHandle current = NewFrame(); // the picture on offer
+    FrameHandle scratch = NewFrame();
+    FrameHandle pending = NewFrame(); // a picture already decoded that comes next
     bool hasPicture = false;
     bool hasPending = false;
     std::int64_t pendingTime = kNoTime;
     bool draining = false;
     bool endOfStream = false;
     std::int64_t frameTime = kNoTime;
-    SwsContext* scaler = nullptr;
-
-    State() {
-        packet = av_packet_alloc();
-        current = av_frame_alloc();
-        scratch = av_frame_alloc();
-        pending = av_frame_alloc();
-    }
-    ~State() {
-        close();
-        av_packet_free(&packet);
-        av_frame_free(&current);
-        av_frame_free(&scratch);
-        av_frame_free(&pending);
-    }
+    ScalerHandle scaler;
 
     void close() {
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        sws_freeContext(scaler);
-        scaler = nullptr;
+        codec.reset();
+        format.reset();
+        scaler.reset();
         stream = nullptr;
-        av_frame_unref(current);
-        av_frame_unref(pending);
+        av_frame_unref(current.get());
+        av_frame_unref(pending.get());
         hasPicture = false;
         hasPending = false;
         draining = false;
@@ -95,7 +82,7 @@ struct TVideoDecoder::State {
     bool decodeInto(AVFrame* out) {
         int failures = 0;
         for (;;) {
-            const int received = avcodec_receive_frame(codec, out);
+            const int received = avcodec_receive_frame(codec.get(), out);
             if (received == 0) {
                 return true;
             }
@@ -112,22 +99,22 @@ struct TVideoDecoder::State {
             if (draining) {
                 return false;
             }
-            if (av_read_frame(format, packet) < 0) {
-                avcodec_send_packet(codec, nullptr);
+            if (av_read_frame(format.get(), packet.get()) < 0) {
+                avcodec_send_packet(codec.get(), nullptr);
                 draining = true;
                 continue;
             }
             if (packet->stream_index == stream->index) {
                 // Damaged packets are skipped; the decoder resynchronises.
-                avcodec_send_packet(codec, packet);
+                avcodec_send_packet(codec.get(), packet.get());
             }
-            av_packet_unref(packet);
+            av_packet_unref(packet.get());
         }
     }
 
     void resetAfterSeek() {
-        avcodec_flush_buffers(codec);
-        av_frame_unref(pending);
+        avcodec_flush_buffers(codec.get());
+        av_frame_unref(pending.get());
         hasPending = false;
         draining = false;
         endOfStream = false;
@@ -160,10 +147,12 @@ bool isPictureStream(const AVStream* s) {
 bool TVideoDecoder::OpenFile(const std::string& path) {
     State& s = *state_;
     s.close();
-    if (avformat_open_input(&s.format, path.c_str(), nullptr, nullptr) < 0) {
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
         return false;
     }
-    if (avformat_find_stream_info(s.format, nullptr) < 0) {
+    s.format.reset(opened);
+    if (avformat_find_stream_info(s.format.get(), nullptr) < 0) {
         s.close();
         return false;
     }
@@ -177,15 +166,16 @@ bool TVideoDecoder::OpenFile(const std::string& path) {
         return true; // opened; the classification refuses it
     }
     const AVCodec* decoder = avcodec_find_decoder(s.stream->codecpar->codec_id);
-    s.codec = decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr;
-    if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, s.stream->codecpar) < 0) {
+    s.codec.reset(decoder != nullptr ? avcodec_alloc_context3(decoder) : nullptr);
+    if (s.codec == nullptr ||
+        avcodec_parameters_to_context(s.codec.get(), s.stream->codecpar) < 0) {
         s.close();
         return false;
     }
     s.codec->thread_count = 0;
     s.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     s.codec->pkt_timebase = s.stream->time_base;
-    if (avcodec_open2(s.codec, decoder, nullptr) < 0) {
+    if (avcodec_open2(s.codec.get(), decoder, nullptr) < 0) {
         s.close();
         return false;
     }
@@ -201,12 +191,12 @@ bool TVideoDecoder::IsOpen() const {
 }
 
 std::string TVideoDecoder::FormatName() const {
-    const AVFormatContext* f = state_->format;
+    const AVFormatContext* f = state_->format.get();
     return f != nullptr && f->iformat != nullptr ? f->iformat->name : "";
 }
 
 int TVideoDecoder::VideoStreamCount() const {
-    const AVFormatContext* f = state_->format;
+    const AVFormatContext* f = state_->format.get();
     if (f == nullptr) {
         return 0;
     }
@@ -214,7 +204,7 @@ int TVideoDecoder::VideoStreamCount() const {
 }
 
 int TVideoDecoder::AudioStreamCount() const {
-    const AVFormatContext* f = state_->format;
+    const AVFormatContext* f = state_->format.get();
     if (f == nullptr) {
         return 0;
     }
@@ -224,7 +214,7 @@ int TVideoDecoder::AudioStreamCount() const {
 }
 
 std::optional<std::int64_t> TVideoDecoder::ContainerDuration() const {
-    const AVFormatContext* f = state_->format;
+    const AVFormatContext* f = state_->format.get();
     if (f == nullptr || f->duration == AV_NOPTS_VALUE) {
         return std::nullopt;
     }
@@ -257,9 +247,10 @@ bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {
         target -= s.frameDuration() / 2;
     }
     const std::int64_t ts = s.toStreamTime(target);
-    int result = avformat_seek_file(s.format, s.stream->index, INT64_MIN, ts, INT64_MAX, flags);
+    int result =
+        avformat_seek_file(s.format.get(), s.stream->index, INT64_MIN, ts, INT64_MAX, flags);
     if (result < 0) {
-        result = avformat_seek_file(s.format, s.stream->index, INT64_MIN, ts, INT64_MAX,
+        result = avformat_seek_file(s.format.get(), s.stream->index, INT64_MIN, ts, INT64_MAX,
                                     flags ^ SeekBackward);
     }
     if (result < 0) {
@@ -275,20 +266,20 @@ bool TVideoDecoder::DecodeNextFrame() {
         return false;
     }
     if (s.hasPending) {
-        av_frame_unref(s.current);
-        av_frame_move_ref(s.current, s.pending);
+        av_frame_unref(s.current.get());
+        av_frame_move_ref(s.current.get(), s.pending.get());
         s.hasPending = false;
         s.hasPicture = true;
         s.frameTime = s.pendingTime;
         return true;
     }
-    if (s.endOfStream || !s.decodeInto(s.scratch)) {
+    if (s.endOfStream || !s.decodeInto(s.scratch.get())) {
         s.endOfStream = true;
         return false;
     }
-    s.frameTime = s.timeOf(s.scratch, s.frameTime);
-    av_frame_unref(s.current);
-    av_frame_move_ref(s.current, s.scratch);
+    s.frameTime = s.timeOf(s.scratch.get(), s.frameTime);
+    av_frame_unref(s.current.get());
+    av_frame_move_ref(s.current.get(), s.scratch.get());
     s.hasPicture = true;
     return true;
 }
@@ -331,7 +322,7 @@ bool TVideoDecoder::NextKeyFrame() {
     const std::int64_t target = (t0 != kNoTime && t0 > 0 ? t0 : 0) + s.frameDuration();
     // Where the demuxer can, a forward seek lands on the first key frame at
     // or after the target.
-    if (av_seek_frame(s.format, s.stream->index, s.toStreamTime(target), 0) >= 0) {
+    if (av_seek_frame(s.format.get(), s.stream->index, s.toStreamTime(target), 0) >= 0) {
         s.resetAfterSeek();
         if (DecodeNextFrame() && (t0 == kNoTime || s.frameTime > t0)) {
             return true;
@@ -356,7 +347,7 @@ bool TVideoDecoder::PreviousFrame() {
         return false;
     }
     const std::int64_t duration = s.frameDuration();
-    AVFrame* saved = av_frame_alloc();
+    const FrameHandle saved = NewFrame();
     for (std::int64_t back = 2 * duration;; back *= 2) {
         const std::int64_t target = t0 - back;
         if (SeekTo(SeekBackward, target)) {
@@ -366,24 +357,23 @@ bool TVideoDecoder::PreviousFrame() {
                 if (s.frameTime >= t0) {
                     break;
                 }
-                av_frame_unref(saved);
-                av_frame_ref(saved, s.current);
+                av_frame_unref(saved.get());
+                av_frame_ref(saved.get(), s.current.get());
                 savedTime = s.frameTime;
                 have = true;
             }
             if (have) {
                 // The picture decoded last (at t0 or later) comes next.
                 if (!s.endOfStream) {
-                    av_frame_unref(s.pending);
-                    av_frame_move_ref(s.pending, s.current);
+                    av_frame_unref(s.pending.get());
+                    av_frame_move_ref(s.pending.get(), s.current.get());
                     s.pendingTime = s.frameTime;
                     s.hasPending = true;
                 }
-                av_frame_unref(s.current);
-                av_frame_move_ref(s.current, saved);
+                av_frame_unref(s.current.get());
+                av_frame_move_ref(s.current.get(), saved.get());
                 s.frameTime = savedTime;
                 s.endOfStream = false;
-                av_frame_free(&saved);
                 return true;
             }
         }
@@ -391,7 +381,6 @@ bool TVideoDecoder::PreviousFrame() {
             break;
         }
     }
-    av_frame_free(&saved);
     returnTo(*this, t0);
     return false;
 }
@@ -421,17 +410,16 @@ bool TVideoDecoder::CopyFrameTo(BgraImage& image) {
     if (!s.hasPicture) {
         return false;
     }
-    const AVFrame* f = s.current;
+    const AVFrame* f = s.current.get();
     image.resize(f->width, f->height);
-    s.scaler = sws_getCachedContext(s.scaler, f->width, f->height,
-                                    static_cast<AVPixelFormat>(f->format), f->width, f->height,
-                                    AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    CachedScaler(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                 f->height, AV_PIX_FMT_BGRA, SWS_BICUBIC);
     if (s.scaler == nullptr || f->width <= 0 || f->height <= 0) {
         return false; // the picture stays black
     }
     std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {f->width * 4, 0, 0, 0};
-    sws_scale(s.scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
+    sws_scale(s.scaler.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
     return true;
 }
 

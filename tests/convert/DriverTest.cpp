@@ -43,7 +43,7 @@ struct Result {
 class Driver : public ::testing::Test {
 protected:
     Result convert(SyntheticFrameSource& source, std::int64_t start, std::int64_t end, int n = 1,
-                int speed = 100, Sink* sink = nullptr) {
+                   int speed = 100, Sink* sink = nullptr) {
         TConversionParams params;
         params.fileName = file();
         params.size = {.scale = 100, .custom = true, .stretch = true, .width = 16, .height = 8};

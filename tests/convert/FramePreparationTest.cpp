@@ -4,6 +4,7 @@
 #include "convert/FramePreparer.h"
 #include "convert/FrameScaler.h"
 #include "convert/NearestColor.h"
+#include "convert/PaletteChooser.h"
 #include "convert/SizeRule.h"
 #include "convert/WatermarkOverlay.h"
 #include "gif/document/GIFImage.h"
@@ -259,6 +260,26 @@ TEST(ReduceFrameColors, DiffusionFollowsTheRuleExactly) {
                   NearestColorSearch::findPlain(full.palette, g.pixels[3 * i], g.pixels[3 * i + 1],
                                                 g.pixels[3 * i + 2]));
     }
+}
+
+TEST(PaletteChooser, AQuantizerFailureIsAnErrorNotABlackFrame) {
+    // Noise cannot be shown in 4 colours at the quality demanded here, so
+    // libimagequant refuses; the chooser must say so rather than hand back
+    // a palette that turns the frame black.
+    RgbImage noise;
+    noise.resize(64, 64);
+    std::mt19937 random(7);
+    for (auto& byte : noise.pixels) {
+        byte = static_cast<std::uint8_t>(random());
+    }
+    PaletteChooser demanding(PaletteChooser::kDefaultSpeed, 100);
+    try {
+        demanding.Choose(noise, 4);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("could not be chosen"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(PaletteChooser().Choose(noise, 4).size(), 4u) << "the usual setting copes";
 }
 
 TEST(ReduceFrameColors, ConsecutiveFramesKeepAPaletteThatStillFits) {
