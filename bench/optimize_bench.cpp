@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
     while (decoder.DecodeNextFrame() && decoder.FrameTime() < 10'000'000) {
         decoder.CopyFrameTo(frame);
         const int index = document.AddFrame(preparer.Prepare(frame, options));
-        auto* control = new lumaroll::TGIFGraphicControlExtension(document.Frames.Frame(index));
+        auto* control = &document.Frames.Frame(index)
+                             ->FrameExtensions.Emplace<lumaroll::TGIFGraphicControlExtension>();
         control->SetFrameDelay(static_cast<std::uint16_t>(delay));
-        document.Frames.Frame(index)->FrameExtensions.Add(control);
     }
     const int frames = document.Frames.Count();
     const std::size_t before = saved(document);

@@ -38,9 +38,7 @@ private:
 };
 
 void appendLoop(TGIFSubImage* frame, std::uint16_t repeat) {
-    auto* loop = new TGIFAppExtNSLoop(frame);
-    loop->RepeatCount = repeat;
-    frame->FrameExtensions.Add(loop);
+    frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = repeat;
 }
 
 } // namespace
@@ -106,9 +104,8 @@ TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParam
             } else if (!params.loop && last) {
                 appendLoop(frame, 1);
             }
-            auto* control = new TGIFGraphicControlExtension(frame);
-            control->SetFrameDelay(clock.Next(accumulated));
-            frame->FrameExtensions.Add(control);
+            frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(
+                clock.Next(accumulated));
             accumulated = 0;
         }
         if (last) {

@@ -6,8 +6,8 @@
 namespace lumaroll {
 
 TAppExtensionList::TAppExtensionList() {
-    Register("NETSCAPE2.0", [](TGIFSubImage* f) { return new TGIFAppExtNSLoop(f); });
-    Register("ANIMEXTS1.0", [](TGIFSubImage* f) { return new TGIFAppExtNSLoop(f); });
+    Register("NETSCAPE2.0", [](TGIFSubImage* f) { return std::make_unique<TGIFAppExtNSLoop>(f); });
+    Register("ANIMEXTS1.0", [](TGIFSubImage* f) { return std::make_unique<TGIFAppExtNSLoop>(f); });
 }
 
 TAppExtensionList& TAppExtensionList::Instance() {
@@ -19,14 +19,14 @@ void TAppExtensionList::Register(const std::string& identifier, Factory factory)
     entries_.push_back({identifier, std::move(factory)});
 }
 
-TGIFApplicationExtension* TAppExtensionList::Create(const std::string& identifier,
-                                                    TGIFSubImage* frame) const {
+std::unique_ptr<TGIFApplicationExtension> TAppExtensionList::Create(const std::string& identifier,
+                                                                    TGIFSubImage* frame) const {
     for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
         if (it->identifier == identifier) {
             return it->factory(frame);
         }
     }
-    return new TGIFUnknownAppExtension(frame);
+    return std::make_unique<TGIFUnknownAppExtension>(frame);
 }
 
 } // namespace lumaroll

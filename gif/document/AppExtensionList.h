@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,14 @@ class TGIFSubImage;
 // searched from the last entry backwards.
 class TAppExtensionList {
 public:
-    using Factory = std::function<TGIFApplicationExtension*(TGIFSubImage* frame)>;
+    using Factory = std::function<std::unique_ptr<TGIFApplicationExtension>(TGIFSubImage* frame)>;
 
     static TAppExtensionList& Instance();
 
     void Register(const std::string& identifier, Factory factory);
     // The class for this identifier, TGIFUnknownAppExtension when none is registered.
-    TGIFApplicationExtension* Create(const std::string& identifier, TGIFSubImage* frame) const;
+    std::unique_ptr<TGIFApplicationExtension> Create(const std::string& identifier,
+                                                     TGIFSubImage* frame) const;
 
 private:
     TAppExtensionList();

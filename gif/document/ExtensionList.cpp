@@ -9,11 +9,12 @@
 namespace lumaroll {
 
 TExtensionList::TExtensionList() {
-    Register(0x01, [](TGIFSubImage* f) { return new TGIFTextExtension(f); });
-    Register(0xF9, [](TGIFSubImage* f) { return new TGIFGraphicControlExtension(f); });
-    Register(0xFE, [](TGIFSubImage* f) { return new TGIFCommentExtension(f); });
+    Register(0x01, [](TGIFSubImage* f) { return std::make_unique<TGIFTextExtension>(f); });
+    Register(0xF9,
+             [](TGIFSubImage* f) { return std::make_unique<TGIFGraphicControlExtension>(f); });
+    Register(0xFE, [](TGIFSubImage* f) { return std::make_unique<TGIFCommentExtension>(f); });
     // Application blocks are refined by their identifier (TAppExtensionList).
-    Register(0xFF, [](TGIFSubImage* f) { return new TGIFUnknownAppExtension(f); });
+    Register(0xFF, [](TGIFSubImage* f) { return std::make_unique<TGIFUnknownAppExtension>(f); });
 }
 
 TExtensionList& TExtensionList::Instance() {

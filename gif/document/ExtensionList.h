@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace lumaroll {
@@ -14,7 +15,7 @@ class TGIFSubImage;
 // registration overrides an earlier one.
 class TExtensionList {
 public:
-    using Factory = std::function<TGIFExtension*(TGIFSubImage* frame)>;
+    using Factory = std::function<std::unique_ptr<TGIFExtension>(TGIFSubImage* frame)>;
 
     static TExtensionList& Instance();
 

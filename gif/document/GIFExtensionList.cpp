@@ -50,14 +50,15 @@ TGIFExtension* TGIFExtensionList::ReadExtension(Stream& stream) {
         }
         std::string identifier(11, '\0');
         stream.readExact(identifier.data(), identifier.size());
-        extension.reset(TAppExtensionList::Instance().Create(identifier, frame_));
+        extension = TAppExtensionList::Instance().Create(identifier, frame_);
     } else {
-        extension.reset((*factory)(frame_));
+        extension = (*factory)(frame_);
     }
     stream.setPosition(start);
     extension->LoadFromStream(stream);
-    Add(extension.get());
-    return extension.release();
+    TGIFExtension* read = extension.get();
+    Add(std::move(extension));
+    return read;
 }
 
 } // namespace lumaroll

@@ -14,6 +14,16 @@ public:
 
     TGIFExtension* Extension(int index) const;
 
+    // Makes a new extension of type T for the list's frame, appends it and
+    // returns it; the list owns it.
+    template <typename T>
+    T& Emplace() {
+        auto extension = std::make_unique<T>(frame_);
+        T& made = *extension;
+        Add(std::move(extension));
+        return made;
+    }
+
     // Reads consecutive extension blocks (each starting with 0x21) and
     // appends them; stops before the first byte that is not 0x21.
     void LoadFromStream(Stream& stream) override;

@@ -7,31 +7,12 @@
 namespace lumaroll {
 
 TGIFGraphicControlExtension::TGIFGraphicControlExtension(TGIFSubImage* frame)
-    : TGIFExtension(frame) {
-    if (frame != nullptr && frame->FirstControlBlock == nullptr) {
-        frame->FirstControlBlock = this;
-    }
-}
+    : TGIFExtension(frame) {}
 
-TGIFGraphicControlExtension::~TGIFGraphicControlExtension() {
-    TGIFSubImage* frame = OwnerFrame();
-    if (frame == nullptr) {
-        return;
-    }
-    if (TransparencyOn()) {
-        frame->HasTransparency = false;
-    }
-    // Never leave the frame pointing at a destroyed block.
-    if (frame->FirstControlBlock == this) {
-        frame->FirstControlBlock = nullptr;
-    }
-}
+TGIFGraphicControlExtension::~TGIFGraphicControlExtension() = default;
 
 void TGIFGraphicControlExtension::SetTransparencyOn(bool on) {
     record_[1] = static_cast<std::uint8_t>(on ? record_[1] | 0x01 : record_[1] & ~0x01);
-    if (OwnerFrame() != nullptr) {
-        OwnerFrame()->HasTransparency = on;
-    }
 }
 
 void TGIFGraphicControlExtension::SetWaitsForInput(bool wait) {
@@ -69,9 +50,6 @@ void TGIFGraphicControlExtension::ReadBody(Stream& stream) {
     record_ = {4, data[0], data[1], data[2], data[3], 0};
     // Any further sub-blocks up to the terminator carry nothing we keep.
     readSubBlocks(stream);
-    if (TransparencyOn() && OwnerFrame() != nullptr) {
-        OwnerFrame()->HasTransparency = true;
-    }
 }
 
 } // namespace lumaroll

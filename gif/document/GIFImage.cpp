@@ -83,14 +83,21 @@ void TGIFImage::SetHeight(int height) {
     }
 }
 
-int TGIFImage::AddFrame(TGIFSubImage* frame) {
+int TGIFImage::AddFrame(std::unique_ptr<TGIFSubImage> frame) {
     if (frame == nullptr) {
         throw GIFException("Object type not supported for operation");
     }
     frame->AdoptOwner(this);
-    const int index = Frames.Add(frame);
+    const int index = Frames.Add(std::move(frame));
     Changed();
     return index;
+}
+
+TGIFSubImage& TGIFImage::EmplaceFrame() {
+    auto frame = std::make_unique<TGIFSubImage>(this);
+    TGIFSubImage& made = *frame;
+    AddFrame(std::move(frame));
+    return made;
 }
 
 namespace {
@@ -98,7 +105,7 @@ namespace {
 // Imports into a new frame; when that fails, the canvas the import grew is
 // put back, so the document is as it was.
 template <typename Source>
-TGIFSubImage* importNewFrame(TGIFImage& document, const Source& source) {
+std::unique_ptr<TGIFSubImage> importNewFrame(TGIFImage& document, const Source& source) {
     const std::uint16_t width = document.ScreenHeader.CanvasWidth;
     const std::uint16_t height = document.ScreenHeader.CanvasHeight;
     auto frame = std::make_unique<TGIFSubImage>(&document);
@@ -113,7 +120,7 @@ TGIFSubImage* importNewFrame(TGIFImage& document, const Source& source) {
         document.ScreenHeader.CanvasHeight = height;
         throw;
     }
-    return frame.release();
+    return frame;
 }
 
 } // namespace

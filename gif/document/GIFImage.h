@@ -5,6 +5,7 @@
 #include "gif/document/GIFImageList.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace lumaroll {
@@ -52,7 +53,9 @@ public:
     void SetHeight(int height);
 
     // Appends this very frame; the document becomes its owner. Returns its index.
-    int AddFrame(TGIFSubImage* frame);
+    int AddFrame(std::unique_ptr<TGIFSubImage> frame);
+    // Appends a new, empty frame and returns it; the document owns it.
+    TGIFSubImage& EmplaceFrame();
     // Appends a new frame imported from a picture; when the import fails the
     // document is left as it was and the error propagates.
     int AddFrame(const TGraphic& graphic);

@@ -40,14 +40,14 @@ void TGIFImageList::LoadFromStream(Stream& stream) {
             continue;
         }
         pending->LoadFromStream(stream);
-        Add(pending.release());
+        Add(std::move(pending));
         if (document != nullptr && size > 0) {
             const int percent = static_cast<int>(stream.position() * 100 / size);
             document->Progress(this, psRunning, percent, false, "Loading...");
         }
     }
     if (pending) {
-        Add(pending.release());
+        Add(std::move(pending));
     }
 }
 

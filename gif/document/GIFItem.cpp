@@ -8,7 +8,7 @@ namespace lumaroll {
 
 TGIFItem::~TGIFItem() {
     if (list_ != nullptr) {
-        list_->Detach(this);
+        list_->forget(this);
     }
 }
 

@@ -13,39 +13,45 @@ TGIFList::~TGIFList() {
 
 void TGIFList::adopt(TGIFItem* item) {
     if (item->list_ != nullptr) {
-        item->list_->Detach(item);
+        item->list_->forget(item);
     }
     item->list_ = this;
 }
 
-int TGIFList::Add(TGIFItem* item) {
-    adopt(item);
-    items_.push_back(item);
+int TGIFList::Add(std::unique_ptr<TGIFItem> item) {
+    adopt(item.get());
+    items_.push_back(std::move(item));
     return Count() - 1;
 }
 
-void TGIFList::Insert(int index, TGIFItem* item) {
-    adopt(item);
-    items_.insert(items_.begin() + index, item);
+void TGIFList::Insert(int index, std::unique_ptr<TGIFItem> item) {
+    adopt(item.get());
+    items_.insert(items_.begin() + index, std::move(item));
 }
 
 int TGIFList::IndexOf(const TGIFItem* item) const {
-    const auto it = std::find(items_.begin(), items_.end(), item);
+    const auto it = std::find_if(items_.begin(), items_.end(),
+                                 [item](const auto& owned) { return owned.get() == item; });
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
 }
 
 void TGIFList::Delete(int index) {
-    TGIFItem* item = Item(index);
-    Detach(item);
-    delete item;
+    Detach(Item(index)).reset();
 }
 
-void TGIFList::Detach(TGIFItem* item) {
-    const auto it = std::find(items_.begin(), items_.end(), item);
-    if (it != items_.end()) {
-        items_.erase(it);
-        item->list_ = nullptr;
+std::unique_ptr<TGIFItem> TGIFList::Detach(TGIFItem* item) {
+    const int index = IndexOf(item);
+    if (index < 0) {
+        return nullptr;
     }
+    std::unique_ptr<TGIFItem> owned = std::move(items_[static_cast<std::size_t>(index)]);
+    items_.erase(items_.begin() + index);
+    owned->list_ = nullptr;
+    return owned;
+}
+
+void TGIFList::forget(TGIFItem* item) {
+    Detach(item).release(); // its owner is elsewhere (or it is being destroyed)
 }
 
 void TGIFList::Clear() {
@@ -62,7 +68,7 @@ void TGIFList::ReportWarning(int severity, const std::string& message) const {
 }
 
 void TGIFList::SaveToStream(Stream& stream) {
-    for (TGIFItem* item : items_) {
+    for (const auto& item : items_) {
         item->SaveToStream(stream);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,8 @@ class TGIFImage;
 class TGIFItem;
 
 // An owning list of GIF items in document order. Deleting an entry destroys
-// the item; detaching only takes it out.
+// the item; detaching hands it back to the caller. An item that is
+// destroyed while in the list takes itself out.
 class TGIFList {
 public:
     explicit TGIFList(TGIFImage* owner) : owner_(owner) {}
@@ -20,16 +22,17 @@ public:
 
     TGIFImage* OwnerDocument() const { return owner_; }
 
-    // Takes ownership; returns the index.
-    int Add(TGIFItem* item);
-    void Insert(int index, TGIFItem* item);
-    TGIFItem* Item(int index) const { return items_.at(static_cast<std::size_t>(index)); }
+    // Takes ownership (out of any list the item sat in); returns the index.
+    int Add(std::unique_ptr<TGIFItem> item);
+    void Insert(int index, std::unique_ptr<TGIFItem> item);
+    TGIFItem* Item(int index) const { return items_.at(static_cast<std::size_t>(index)).get(); }
     int Count() const { return static_cast<int>(items_.size()); }
     int IndexOf(const TGIFItem* item) const;
     // Removes and destroys the item at index.
     void Delete(int index);
-    // Removes the item without destroying it; the caller owns it.
-    void Detach(TGIFItem* item);
+    // Takes the item out without destroying it; the caller owns it (null
+    // when the item is not in the list).
+    std::unique_ptr<TGIFItem> Detach(TGIFItem* item);
     void Clear();
 
     virtual void ReportWarning(int severity, const std::string& message) const;
@@ -37,10 +40,14 @@ public:
     virtual void LoadFromStream(Stream& stream) = 0;
 
 private:
+    friend class TGIFItem;
+    friend class TGIFSubImage;
     void adopt(TGIFItem* item);
+    // Takes out an item that is being destroyed or already owned elsewhere.
+    void forget(TGIFItem* item);
 
     TGIFImage* owner_;
-    std::vector<TGIFItem*> items_;
+    std::vector<std::unique_ptr<TGIFItem>> items_;
 };
 
 } // namespace lumaroll

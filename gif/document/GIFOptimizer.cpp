@@ -89,13 +89,13 @@ void TGIFOptimizer::cleanupFirstPass() {
     for (int i = 0; i < n; ++i) {
         count();
         TGIFSubImage* frame = document_.Frames.Frame(i);
-        if (!frame->HasTransparency || frame->FirstControlBlock == nullptr) {
+        if (!frame->HasTransparency() || frame->FirstControlBlock() == nullptr) {
             continue;
         }
         const auto& pixels = frame->PixelIndices();
-        if (std::find(pixels.begin(), pixels.end(), frame->FirstControlBlock->TransparentIndex()) ==
-            pixels.end()) {
-            frame->FirstControlBlock->SetTransparencyOn(false);
+        if (std::find(pixels.begin(), pixels.end(),
+                      frame->FirstControlBlock()->TransparentIndex()) == pixels.end()) {
+            frame->FirstControlBlock()->SetTransparencyOn(false);
             report();
         }
     }
@@ -105,7 +105,7 @@ void TGIFOptimizer::cleanupFirstPass() {
         TGIFSubImage* next = document_.Frames.Frame(i + 1);
         const FrameDisposal disposal = frame->Disposal();
         if ((disposal != DisposeBackground && disposal != DisposePrevious) ||
-            next->HasTransparency) {
+            next->HasTransparency()) {
             continue;
         }
         const Rect a = rectOf(frame);
@@ -118,7 +118,7 @@ void TGIFOptimizer::cleanupFirstPass() {
         if (common.left == a.left && common.top == a.top && common.right == a.right &&
             common.bottom == a.bottom) {
             // The next frame covers all of this one with opaque pixels.
-            frame->FirstControlBlock->SetDisposalMode(DisposeUnspecified);
+            frame->FirstControlBlock()->SetDisposalMode(DisposeUnspecified);
         }
         report();
     }
@@ -153,10 +153,10 @@ bool TGIFOptimizer::canDropEmptied(int index) const {
 }
 
 void TGIFOptimizer::addDelay(TGIFSubImage* frame, int delay) {
-    if (frame->FirstControlBlock == nullptr) {
-        frame->FrameExtensions.Add(new TGIFGraphicControlExtension(frame));
+    if (frame->FirstControlBlock() == nullptr) {
+        frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>();
     }
-    TGIFGraphicControlExtension* control = frame->FirstControlBlock;
+    TGIFGraphicControlExtension* control = frame->FirstControlBlock();
     control->SetFrameDelay(
         static_cast<std::uint16_t>(std::min(control->FrameDelay() + delay, 65535)));
 }
@@ -170,11 +170,11 @@ void TGIFOptimizer::cropPass() {
             TGIFSubImage* frame = document_.Frames.Frame(i);
             // Cropping a frame that is restored to the background afterwards
             // would shrink the area that is restored.
-            if (frame->IsBlank() || !frame->HasTransparency ||
-                frame->FirstControlBlock == nullptr || frame->Disposal() == DisposeBackground) {
+            if (frame->IsBlank() || !frame->HasTransparency() ||
+                frame->FirstControlBlock() == nullptr || frame->Disposal() == DisposeBackground) {
                 continue;
             }
-            const int delay = frame->FirstControlBlock->FrameDelay();
+            const int delay = frame->FirstControlBlock()->FrameDelay();
             const int left = frame->FrameLeft();
             const int top = frame->FrameTop();
             frame->CropTransparent();
@@ -184,7 +184,7 @@ void TGIFOptimizer::cropPass() {
                     document_.Frames.Delete(i);
                 } else {
                     frame->PlaceFrame(left, top, 1, 1);
-                    frame->PixelAt(0, 0) = frame->FirstControlBlock->TransparentIndex();
+                    frame->PixelAt(0, 0) = frame->FirstControlBlock()->TransparentIndex();
                 }
             }
             report();
@@ -209,7 +209,7 @@ void TGIFOptimizer::cleanupSecondPass() {
                 extensions.Delete(e);
             }
         }
-        if (TGIFGraphicControlExtension* control = frame->FirstControlBlock) {
+        if (TGIFGraphicControlExtension* control = frame->FirstControlBlock()) {
             const FrameDisposal disposal = control->DisposalMode();
             if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() &&
                 !control->WaitsForInput() &&

@@ -17,16 +17,30 @@ TGIFSubImage::TGIFSubImage(TGIFImage* owner)
 
 TGIFSubImage::~TGIFSubImage() {
     if (OwnerDocument() != nullptr) {
-        OwnerDocument()->Frames.Detach(this);
+        OwnerDocument()->Frames.forget(this);
     }
     FrameExtensions.Clear();
 }
 
 void TGIFSubImage::AdoptOwner(TGIFImage* owner) {
     if (OwnerDocument() != nullptr && OwnerDocument() != owner) {
-        OwnerDocument()->Frames.Detach(this);
+        OwnerDocument()->Frames.forget(this);
     }
     setOwnerDocument(owner);
+}
+
+TGIFGraphicControlExtension* TGIFSubImage::FirstControlBlock() const {
+    for (int i = 0; i < FrameExtensions.Count(); ++i) {
+        if (auto* control = dynamic_cast<TGIFGraphicControlExtension*>(FrameExtensions.Item(i))) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+bool TGIFSubImage::HasTransparency() const {
+    const TGIFGraphicControlExtension* control = FirstControlBlock();
+    return control != nullptr && control->TransparencyOn();
 }
 
 void TGIFSubImage::PlaceFrame(int left, int top, int width, int height) {
@@ -99,8 +113,8 @@ void TGIFSubImage::RemapPixelValues(const std::array<std::uint8_t, 256>& map) {
     for (std::uint8_t& v : pixels_) {
         v = map[v];
     }
-    if (HasTransparency && FirstControlBlock != nullptr) {
-        FirstControlBlock->SetTransparentIndex(map[FirstControlBlock->TransparentIndex()]);
+    if (HasTransparency() && FirstControlBlock() != nullptr) {
+        FirstControlBlock()->SetTransparentIndex(map[FirstControlBlock()->TransparentIndex()]);
     }
 }
 
@@ -186,8 +200,9 @@ void TGIFSubImage::LoadFromStream(Stream& stream) {
     } else {
         LocalColors.ClearTable();
     }
-    const std::uint8_t fill =
-        HasTransparency && FirstControlBlock != nullptr ? FirstControlBlock->TransparentIndex() : 0;
+    const std::uint8_t fill = HasTransparency() && FirstControlBlock() != nullptr
+                                  ? FirstControlBlock()->TransparentIndex()
+                                  : 0;
     pixels_ = LZWDecoder::Decode(stream, width_, height_, Interlaced(), fill,
                                  [this](const std::string& m) { ReportWarning(1, m); });
 }
@@ -203,7 +218,8 @@ void TGIFSubImage::Progress(TProgressStage stage, int percent) {
 }
 
 FrameDisposal TGIFSubImage::Disposal() const {
-    return FirstControlBlock != nullptr ? FirstControlBlock->DisposalMode() : DisposeUnspecified;
+    return FirstControlBlock() != nullptr ? FirstControlBlock()->DisposalMode()
+                                          : DisposeUnspecified;
 }
 
 bool TGIFSubImage::CanAddTransparentColor() const {
@@ -223,11 +239,11 @@ int TGIFSubImage::ObtainTransparentIndex() {
     TGIFImage* document = OwnerDocument();
     for (int i = 0; i < document->Frames.Count(); ++i) {
         const TGIFSubImage* other = document->Frames.Frame(i);
-        if (other != this && other->HasTransparency && other->FirstControlBlock != nullptr &&
+        if (other != this && other->HasTransparency() && other->FirstControlBlock() != nullptr &&
             other->LocalColors.EntryCount() == 0) {
             // Another frame's transparent index serves only when none of this
             // frame's own pixels uses it as a colour.
-            const std::uint8_t index = other->FirstControlBlock->TransparentIndex();
+            const std::uint8_t index = other->FirstControlBlock()->TransparentIndex();
             if (std::find(pixels_.begin(), pixels_.end(), index) == pixels_.end()) {
                 return index;
             }
@@ -265,16 +281,16 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
     if (left >= right || top >= bottom) {
         return;
     }
-    const bool wasTransparent = HasTransparency && FirstControlBlock != nullptr;
+    const bool wasTransparent = HasTransparency() && FirstControlBlock() != nullptr;
     int transparent = -1;
     if (wasTransparent) {
-        transparent = FirstControlBlock->TransparentIndex();
+        transparent = FirstControlBlock()->TransparentIndex();
     } else if (!CanAddTransparentColor()) {
         return;
     }
     const int previousTransparent =
-        previous->HasTransparency && previous->FirstControlBlock != nullptr
-            ? previous->FirstControlBlock->TransparentIndex()
+        previous->HasTransparency() && previous->FirstControlBlock() != nullptr
+            ? previous->FirstControlBlock()->TransparentIndex()
             : -1;
     TGIFColorMap& mine = EffectiveColors();
     TGIFColorMap& theirs = previous->EffectiveColors();
@@ -302,19 +318,19 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
         }
     }
     if (!wasTransparent && transparent >= 0) {
-        if (FirstControlBlock == nullptr) {
-            FrameExtensions.Add(new TGIFGraphicControlExtension(this));
+        if (FirstControlBlock() == nullptr) {
+            FrameExtensions.Emplace<TGIFGraphicControlExtension>();
         }
-        FirstControlBlock->SetTransparencyOn(true);
-        FirstControlBlock->SetTransparentIndex(transparent);
+        FirstControlBlock()->SetTransparencyOn(true);
+        FirstControlBlock()->SetTransparentIndex(transparent);
     }
 }
 
 void TGIFSubImage::CropTransparent() {
-    if (IsBlank() || !HasTransparency || FirstControlBlock == nullptr) {
+    if (IsBlank() || !HasTransparency() || FirstControlBlock() == nullptr) {
         return;
     }
-    const std::uint8_t t = FirstControlBlock->TransparentIndex();
+    const std::uint8_t t = FirstControlBlock()->TransparentIndex();
     // Columns: the leftmost and rightmost opaque pixel over all rows.
     int first = width_;
     int last = -1;

@@ -95,8 +95,12 @@ public:
     // Detaches from the document it sits in and makes `owner` its document.
     void AdoptOwner(TGIFImage* owner);
 
-    bool HasTransparency = false;
-    TGIFGraphicControlExtension* FirstControlBlock = nullptr;
+    // The first graphic control block among the frame's extensions, the one
+    // that describes the frame; null when it has none.
+    TGIFGraphicControlExtension* FirstControlBlock() const;
+    // Whether that block makes a colour transparent.
+    bool HasTransparency() const;
+
     TGIFLocalColorMap LocalColors;
     TGIFExtensionList FrameExtensions;
 

@@ -75,7 +75,6 @@ void TGIFSubImage::Clear() {
     flags_ = 0;
     LocalColors.ClearTable();
     FrameExtensions.Clear();
-    HasTransparency = false;
 }
 
 void TGIFSubImage::ImportPicture(const TPicture& picture) {
@@ -134,7 +133,6 @@ void TGIFSubImage::ImportPicture(const TGIFSubImage& source) {
     const_cast<TGIFExtensionList&>(source.FrameExtensions).SaveToStream(stream);
     stream.setPosition(0);
     FrameExtensions.LoadFromStream(stream);
-    HasTransparency = source.HasTransparency;
 }
 
 void TGIFSubImage::importBitmap(const TBitmap& bitmap, const TBitmap* mask) {
@@ -243,10 +241,9 @@ void TGIFSubImage::applyMask(const TBitmap& mask) {
         LocalColors.RemoveAt(t);
         return;
     }
-    auto* control = new TGIFGraphicControlExtension(this);
-    control->SetTransparencyOn(true);
-    control->SetTransparentIndex(t);
-    FrameExtensions.Add(control);
+    auto& control = FrameExtensions.Emplace<TGIFGraphicControlExtension>();
+    control.SetTransparencyOn(true);
+    control.SetTransparentIndex(t);
 }
 
 } // namespace lumaroll

@@ -36,20 +36,20 @@ inline Bytes noisePixels(int w, int h, int colors, unsigned seed) {
 // empty) and the given pixels; returns it.
 inline TGIFSubImage* addFrame(TGIFImage& doc, int left, int top, int w, int h,
                               const std::vector<TColor>& colors, const Bytes& pixels) {
-    auto* frame = new TGIFSubImage(&doc);
+    auto owned = std::make_unique<TGIFSubImage>(&doc);
+    TGIFSubImage* frame = owned.get();
     for (TColor c : colors) {
         frame->LocalColors.AppendColor(c);
     }
     frame->PlaceFrame(left, top, w, h);
     std::copy(pixels.begin(), pixels.end(), frame->RequirePixels());
-    doc.AddFrame(frame);
+    doc.AddFrame(std::move(owned));
     return frame;
 }
 
 inline TGIFGraphicControlExtension* addControl(TGIFSubImage* frame, std::uint16_t delay) {
-    auto* gce = new TGIFGraphicControlExtension(frame);
+    auto* gce = &frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>();
     gce->SetFrameDelay(delay);
-    frame->FrameExtensions.Add(gce);
     return gce;
 }
 

@@ -27,9 +27,8 @@ TEST(GIFDocument, TenByTenFrameWithControlAndLoopingBlocks) {
     TGIFSubImage* frame =
         test::addFrame(doc, 0, 0, 10, 10, colors, test::noisePixels(10, 10, 4, 1));
     test::addControl(frame, 7);
-    auto* loop = new TGIFAppExtNSLoop(frame);
+    auto* loop = &frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>();
     loop->RepeatCount = 0;
-    frame->FrameExtensions.Add(loop);
 
     const Bytes b = test::saveToBytes(doc);
     std::size_t at = 0;
@@ -81,11 +80,9 @@ TEST(GIFDocument, GlobalTableSizeFieldDescribesTheGlobalTable) {
 TEST(GIFDocument, BlankFrameWritesOnlyItsExtensions) {
     TGIFImage doc;
     test::addFrame(doc, 0, 0, 2, 2, test::greyRamp(2), Bytes(4, 1));
-    auto* blank = new TGIFSubImage(&doc);
-    doc.AddFrame(blank);
-    auto* comment = new TGIFCommentExtension(blank);
+    auto* blank = &doc.EmplaceFrame();
+    auto* comment = &blank->FrameExtensions.Emplace<TGIFCommentExtension>();
     comment->Lines = {"hello"};
-    blank->FrameExtensions.Add(comment);
     const Bytes b = test::saveToBytes(doc);
     const Bytes tail = {0x21, 0xFE, 5, 'h', 'e', 'l', 'l', 'o', 0x00, 0x3B};
     EXPECT_EQ(slice(b, b.size() - tail.size(), tail.size()), tail);
@@ -134,8 +131,9 @@ TEST(GIFDocument, SaveProgress) {
 
 TEST(GIFDocument, FramesLeaveTheirListWhenDestroyed) {
     TGIFImage doc;
-    auto* frame = new TGIFSubImage(&doc);
-    EXPECT_EQ(doc.AddFrame(frame), 0);
+    auto owned = std::make_unique<TGIFSubImage>(&doc);
+    TGIFSubImage* frame = owned.get();
+    EXPECT_EQ(doc.AddFrame(std::move(owned)), 0);
     EXPECT_EQ(doc.Frames.Frame(0), frame) << "the very object is appended";
     delete frame;
     EXPECT_EQ(doc.Frames.Count(), 0);
@@ -146,16 +144,44 @@ TEST(GIFDocument, DestroyingControlBlocksUpdatesTheFrame) {
     TGIFSubImage* frame = test::addFrame(doc, 0, 0, 2, 2, test::greyRamp(4), Bytes(4, 0));
     auto* first = test::addControl(frame, 1);
     auto* second = test::addControl(frame, 2);
-    EXPECT_EQ(frame->FirstControlBlock, first);
+    EXPECT_EQ(frame->FirstControlBlock(), first);
     first->SetTransparencyOn(true);
-    EXPECT_TRUE(frame->HasTransparency);
+    EXPECT_TRUE(frame->HasTransparency());
     delete second;
     EXPECT_EQ(frame->FrameExtensions.Count(), 1);
-    EXPECT_TRUE(frame->HasTransparency);
+    EXPECT_TRUE(frame->HasTransparency());
     delete first;
     EXPECT_EQ(frame->FrameExtensions.Count(), 0);
-    EXPECT_FALSE(frame->HasTransparency);
-    EXPECT_EQ(frame->FirstControlBlock, nullptr);
+    EXPECT_FALSE(frame->HasTransparency());
+    EXPECT_EQ(frame->FirstControlBlock(), nullptr);
+}
+
+TEST(GIFDocument, TheFirstControlBlockDescribesTheFrame) {
+    TGIFImage doc;
+    TGIFSubImage* frame = test::addFrame(doc, 0, 0, 2, 2, test::greyRamp(4), Bytes(4, 0));
+    auto* first = test::addControl(frame, 1);
+    auto* second = test::addControl(frame, 2);
+    first->SetDisposalMode(DisposeKeep);
+    second->SetDisposalMode(DisposeBackground);
+    second->SetTransparencyOn(true);
+    EXPECT_EQ(frame->FirstControlBlock(), first);
+    EXPECT_EQ(frame->Disposal(), DisposeKeep);
+    EXPECT_FALSE(frame->HasTransparency()) << "the second block does not describe the frame";
+    first->SetTransparencyOn(true);
+    EXPECT_TRUE(frame->HasTransparency());
+
+    // Taking the first block away makes the second the frame's own.
+    delete first;
+    EXPECT_EQ(frame->FrameExtensions.Count(), 1);
+    EXPECT_EQ(frame->FirstControlBlock(), second);
+    EXPECT_EQ(frame->Disposal(), DisposeBackground);
+    EXPECT_TRUE(frame->HasTransparency());
+
+    std::unique_ptr<TGIFItem> detached = frame->FrameExtensions.Detach(second);
+    EXPECT_EQ(detached.get(), second) << "the caller owns a detached block";
+    EXPECT_EQ(frame->FirstControlBlock(), nullptr);
+    EXPECT_FALSE(frame->HasTransparency());
+    EXPECT_EQ(frame->Disposal(), DisposeUnspecified);
 }
 
 TEST(GIFDocument, PlacingFramesGrowsTheCanvas) {
@@ -165,8 +191,7 @@ TEST(GIFDocument, PlacingFramesGrowsTheCanvas) {
         EXPECT_EQ(severity, 1);
         warnings.push_back(m);
     };
-    auto* frame = new TGIFSubImage(&doc);
-    doc.AddFrame(frame);
+    auto* frame = &doc.EmplaceFrame();
     frame->PlaceFrame(0, 0, 10, 8);
     EXPECT_TRUE(warnings.empty()) << "a fresh canvas takes the frame's size";
     EXPECT_EQ(doc.Width(), 10);
@@ -210,8 +235,7 @@ TEST(GIFDocument, SidesOver65535AreRefusedNotCut) {
 
 TEST(GIFDocument, PixelAccessErrors) {
     TGIFImage doc;
-    auto* frame = new TGIFSubImage(&doc);
-    doc.AddFrame(frame);
+    auto* frame = &doc.EmplaceFrame();
     EXPECT_TRUE(frame->IsBlank());
     try {
         frame->RequirePixels();

@@ -44,9 +44,8 @@ const DocumentCase kDocuments[] = {
                                               test::noisePixels(32, 24, colors, 10 + i));
              test::addControl(f, static_cast<std::uint16_t>(3 + i));
              if (i == 0) {
-                 auto* loop = new TGIFAppExtNSLoop(f);
+                 auto* loop = &f->FrameExtensions.Emplace<TGIFAppExtNSLoop>();
                  loop->RepeatCount = 2;
-                 f->FrameExtensions.Add(loop);
              }
          }
      }},
@@ -96,8 +95,8 @@ TEST(GIFWriter, FilesDecodeInGiflibAndFfmpeg) {
             EXPECT_EQ(g.left, f->FrameLeft()) << c.name;
             EXPECT_EQ(g.top, f->FrameTop()) << c.name;
             EXPECT_EQ(g.interlaced, f->Interlaced()) << c.name;
-            if (f->FirstControlBlock != nullptr) {
-                EXPECT_EQ(g.delay, f->FirstControlBlock->FrameDelay()) << c.name;
+            if (f->FirstControlBlock() != nullptr) {
+                EXPECT_EQ(g.delay, f->FirstControlBlock()->FrameDelay()) << c.name;
             }
             int loops = -1;
             for (int e = 0; e < f->FrameExtensions.Count(); ++e) {
@@ -126,21 +125,17 @@ TEST(GIFReader, ReadsBackWhatItWrote) {
     TGIFImage doc;
     kDocuments[3].build(doc);
     TGIFSubImage* first = doc.Frames.Frame(0);
-    auto* comment = new TGIFCommentExtension(first);
+    auto* comment = &first->FrameExtensions.Emplace<TGIFCommentExtension>();
     comment->Lines = {std::string(300, 'c'), "second"};
-    first->FrameExtensions.Add(comment);
-    auto* text = new TGIFTextExtension(first);
+    auto* text = &first->FrameExtensions.Emplace<TGIFTextExtension>();
     text->Record[1] = 7;
     text->Lines = {"plain"};
-    first->FrameExtensions.Add(text);
-    auto* app = new TGIFUnknownAppExtension(first);
+    auto* app = &first->FrameExtensions.Emplace<TGIFUnknownAppExtension>();
     app->SetFullIdentifier("LUMAROLL1.0");
     app->Blocks = {{{1, 2, 3}}};
-    first->FrameExtensions.Add(app);
-    auto* loop = new TGIFAppExtNSLoop(first);
+    auto* loop = &first->FrameExtensions.Emplace<TGIFAppExtNSLoop>();
     loop->RepeatCount = 7;
     loop->BufferHint = 0x01020304;
-    first->FrameExtensions.Add(loop);
 
     const Bytes written = test::saveToBytes(doc);
     TGIFImage back;
@@ -150,9 +145,9 @@ TEST(GIFReader, ReadsBackWhatItWrote) {
     EXPECT_EQ(test::saveToBytes(back), written) << "reading and writing again changes nothing";
 
     TGIFSubImage* second = back.Frames.Frame(1);
-    EXPECT_TRUE(second->HasTransparency);
-    ASSERT_NE(second->FirstControlBlock, nullptr);
-    EXPECT_EQ(second->FirstControlBlock->TransparentIndex(), 3);
+    EXPECT_TRUE(second->HasTransparency());
+    ASSERT_NE(second->FirstControlBlock(), nullptr);
+    EXPECT_EQ(second->FirstControlBlock()->TransparentIndex(), 3);
     EXPECT_EQ(second->FrameLeft(), 5);
     EXPECT_EQ(second->PixelIndices(), doc.Frames.Frame(1)->PixelIndices());
     const auto& ext = back.Frames.Frame(0)->FrameExtensions;

@@ -127,8 +127,8 @@ TEST(Import, MasksBecomeTransparency) {
     bitmap.Transparent = true;
     bitmap.TransparentColor = MakeColor(3, 252, 7);
     TGIFSubImage* f = doc.Frames.Frame(doc.AddFrame(bitmap));
-    ASSERT_TRUE(f->HasTransparency);
-    const int t = f->FirstControlBlock->TransparentIndex();
+    ASSERT_TRUE(f->HasTransparency());
+    const int t = f->FirstControlBlock()->TransparentIndex();
     EXPECT_EQ(t, f->LocalColors.EntryCount() - 1) << "a black entry appended";
     int transparent = 0;
     for (int y = 0; y < 4; ++y) {
@@ -148,7 +148,7 @@ TEST(Import, MasksBecomeTransparency) {
     full.Transparent = true;
     full.TransparentColor = MakeColor(0, 255, 7);
     TGIFSubImage* g = doc.Frames.Frame(doc.AddFrame(full));
-    EXPECT_FALSE(g->HasTransparency) << "a full table has no room";
+    EXPECT_FALSE(g->HasTransparency()) << "a full table has no room";
 }
 
 TEST(Import, IconsDrawingsFramesAndEmptyPictures) {
@@ -160,24 +160,24 @@ TEST(Import, IconsDrawingsFramesAndEmptyPictures) {
     icon.Mask.ScanLine(1)[2] = 1;
     doc.ReductionMethod = ReduceNone;
     TGIFSubImage* fi = doc.Frames.Frame(doc.AddFrame(icon));
-    ASSERT_TRUE(fi->HasTransparency);
-    EXPECT_EQ(fi->PixelAt(2, 1), fi->FirstControlBlock->TransparentIndex());
+    ASSERT_TRUE(fi->HasTransparency());
+    EXPECT_EQ(fi->PixelAt(2, 1), fi->FirstControlBlock()->TransparentIndex());
 
     TMetafile drawing(4, 4);
     drawing.AddRectangle(1, 1, 3, 3, MakeColor(0, 0, 255));
     TGIFSubImage* fm =
         doc.Frames.Frame(doc.AddFrame(TPicture(std::make_shared<TMetafile>(drawing))));
-    ASSERT_TRUE(fm->HasTransparency);
-    const int t = fm->FirstControlBlock->TransparentIndex();
+    ASSERT_TRUE(fm->HasTransparency());
+    const int t = fm->FirstControlBlock()->TransparentIndex();
     EXPECT_EQ(fm->PixelAt(0, 0), t);
     EXPECT_NE(fm->PixelAt(1, 1), t);
 
     TGIFSubImage copy(&doc);
     copy.ImportPicture(*fm);
     EXPECT_EQ(copy.PixelIndices(), fm->PixelIndices());
-    ASSERT_NE(copy.FirstControlBlock, nullptr);
-    EXPECT_NE(copy.FirstControlBlock, fm->FirstControlBlock) << "extensions are deep copies";
-    EXPECT_TRUE(copy.HasTransparency);
+    ASSERT_NE(copy.FirstControlBlock(), nullptr);
+    EXPECT_NE(copy.FirstControlBlock(), fm->FirstControlBlock()) << "extensions are deep copies";
+    EXPECT_TRUE(copy.HasTransparency());
 
     TGIFSubImage empty(&doc);
     const TBitmap nothing;

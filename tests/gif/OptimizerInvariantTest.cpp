@@ -161,7 +161,7 @@ const std::map<std::string, Builder>& syntheticDocuments() {
                  }
                  test::addControl(test::addFrame(d, 0, 0, 20, 12, {}, pixels), 5);
              }
-             auto* c = d.Frames.Frame(2)->FirstControlBlock;
+             auto* c = d.Frames.Frame(2)->FirstControlBlock();
              c->SetTransparentIndex(5);
              c->SetTransparencyOn(true);
          }},

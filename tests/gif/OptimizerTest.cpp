@@ -24,7 +24,7 @@ void optimize(TGIFImage& doc, std::uint8_t options = kConversion,
 int totalDelay(TGIFImage& doc) {
     int total = 0;
     for (int i = 0; i < doc.Frames.Count(); ++i) {
-        if (auto* c = doc.Frames.Frame(i)->FirstControlBlock) {
+        if (auto* c = doc.Frames.Frame(i)->FirstControlBlock()) {
             total += c->FrameDelay();
         }
     }
@@ -58,7 +58,7 @@ TEST(Optimizer, RepeatedFramesAreRemovedAndTheirTimeKept) {
     frame4x3(doc, kB, 40);
     optimize(doc);
     ASSERT_EQ(doc.Frames.Count(), 2);
-    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock->FrameDelay(), 60)
+    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock()->FrameDelay(), 60)
         << "an opaque opening frame keeps the time of the frames that repeat it";
     TGIFSubImage* last = doc.Frames.Frame(1);
     EXPECT_EQ(last->FrameWidth(), 1);
@@ -75,8 +75,8 @@ TEST(Optimizer, AddedDelaysSaturate) {
     frame4x3(doc, kB, 5);
     optimize(doc);
     ASSERT_EQ(doc.Frames.Count(), 2);
-    ASSERT_NE(doc.Frames.Frame(0)->FirstControlBlock, nullptr);
-    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock->FrameDelay(), 65535);
+    ASSERT_NE(doc.Frames.Frame(0)->FirstControlBlock(), nullptr);
+    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock()->FrameDelay(), 65535);
 }
 
 TEST(Optimizer, FrameWithoutControlBlockReceivesTheRemovedTime) {
@@ -86,9 +86,9 @@ TEST(Optimizer, FrameWithoutControlBlockReceivesTheRemovedTime) {
     frame4x3(doc, kB, 5);
     optimize(doc);
     ASSERT_EQ(doc.Frames.Count(), 2);
-    ASSERT_NE(doc.Frames.Frame(0)->FirstControlBlock, nullptr);
-    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock->FrameDelay(), 25);
-    EXPECT_FALSE(doc.Frames.Frame(0)->FirstControlBlock->TransparencyOn());
+    ASSERT_NE(doc.Frames.Frame(0)->FirstControlBlock(), nullptr);
+    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock()->FrameDelay(), 25);
+    EXPECT_FALSE(doc.Frames.Frame(0)->FirstControlBlock()->TransparencyOn());
 }
 
 TEST(Optimizer, FullTableIsNeverMergedOrCropped) {
@@ -103,7 +103,7 @@ TEST(Optimizer, FullTableIsNeverMergedOrCropped) {
     }
     optimize(doc);
     ASSERT_EQ(doc.Frames.Count(), 2);
-    EXPECT_FALSE(doc.Frames.Frame(1)->HasTransparency);
+    EXPECT_FALSE(doc.Frames.Frame(1)->HasTransparency());
     EXPECT_EQ(doc.Frames.Frame(1)->FrameWidth(), 16);
 }
 
@@ -119,9 +119,8 @@ TEST(Optimizer, LoopingBlockOnlyOnTheFirstOfSeveralFrames) {
             frame4x3(doc, i % 2 == 0 ? kA : kB, 5);
         }
         TGIFSubImage* target = doc.Frames.Frame(c.loopOn);
-        target->FrameExtensions.Add(new TGIFAppExtNSLoop(target));
-        auto* comment = new TGIFCommentExtension(target);
-        target->FrameExtensions.Add(comment);
+        target->FrameExtensions.Emplace<TGIFAppExtNSLoop>();
+        target->FrameExtensions.Emplace<TGIFCommentExtension>();
         optimize(doc);
         int loops = 0;
         for (int i = 0; i < doc.Frames.Count(); ++i) {
@@ -159,14 +158,14 @@ TEST(Optimizer, IdleControlBlocksAreRemoved) {
             TGIFSubImage* f = i == 0
                                   ? frame4x3(doc, kA, c.delay)
                                   : test::addFrame(doc, 0, 0, 2, 2, test::greyRamp(4), Bytes(4, 3));
-            if (f->FirstControlBlock == nullptr) {
+            if (f->FirstControlBlock() == nullptr) {
                 test::addControl(f, c.delay);
             }
-            f->FirstControlBlock->SetDisposalMode(c.disposal);
-            f->FirstControlBlock->SetWaitsForInput(c.waits);
+            f->FirstControlBlock()->SetDisposalMode(c.disposal);
+            f->FirstControlBlock()->SetWaitsForInput(c.waits);
         }
         optimize(doc, OptimizeCleanup);
-        EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock != nullptr, c.kept) << c.name;
+        EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock() != nullptr, c.kept) << c.name;
     }
 }
 
@@ -178,7 +177,7 @@ TEST(Optimizer, UnusedTransparencyIsClearedAndNotCropped) {
     control->SetTransparentIndex(7);
     control->SetTransparencyOn(true);
     optimize(doc, OptimizeCleanup | OptimizeCrop);
-    EXPECT_FALSE(second->HasTransparency);
+    EXPECT_FALSE(second->HasTransparency());
     EXPECT_EQ(second->FrameWidth(), 4);
 }
 
@@ -203,20 +202,18 @@ TEST(Optimizer, MergeCreatesAControlBlockThatCleanupKeeps) {
     TGIFSubImage* second = test::addFrame(doc, 0, 0, 4, 3, test::greyRamp(4), kB);
     optimize(doc);
     ASSERT_EQ(doc.Frames.Count(), 2);
-    ASSERT_NE(second->FirstControlBlock, nullptr);
-    EXPECT_TRUE(second->FirstControlBlock->TransparencyOn());
-    EXPECT_EQ(second->FirstControlBlock->FrameDelay(), 0);
+    ASSERT_NE(second->FirstControlBlock(), nullptr);
+    EXPECT_TRUE(second->FirstControlBlock()->TransparencyOn());
+    EXPECT_EQ(second->FirstControlBlock()->FrameDelay(), 0);
     EXPECT_EQ(second->LocalColors.EntryCount(), 5) << "four used colours and the new black";
 }
 
 TEST(Optimizer, BlankFramesGoOnlyWithoutExtensions) {
     TGIFImage doc;
     frame4x3(doc, kA, 5);
-    auto* idle = new TGIFSubImage(&doc);
-    doc.AddFrame(idle);
+    auto* idle = &doc.EmplaceFrame();
     test::addControl(idle, 0);
-    auto* busy = new TGIFSubImage(&doc);
-    doc.AddFrame(busy);
+    auto* busy = &doc.EmplaceFrame();
     test::addControl(busy, 9);
     frame4x3(doc, kB, 5);
     optimize(doc);
