@@ -308,7 +308,7 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
             if ((wasTransparent && f == transparent) || q == previousTransparent) {
                 continue;
             }
-            const bool equal = sameTable ? f == q : myColors[f] == theirColors[q];
+            const bool equal = (sameTable && f == q) || myColors[f] == theirColors[q];
             if (equal) {
                 if (transparent < 0) {
                     transparent = ObtainTransparentIndex();

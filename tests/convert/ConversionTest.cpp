@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <numeric>
+#include <set>
 
 namespace lumaroll {
 namespace {
@@ -231,9 +232,10 @@ TEST(Conversion, SizesWatermarkAndColours) {
         const Outcome r = convert(madeClip("25frames.mp4"), c);
         ASSERT_TRUE(r.written) << colors;
         for (const auto& f : r.gif.frames) {
-            // At most the colours asked for, plus the transparent entry the optimizer adds.
-            EXPECT_LE(static_cast<int>(f.palette.size()), colors == 256 ? 256 : 2 * colors)
-                << colors;
+            // The colours a frame shows: the indices it uses, less the transparent one.
+            std::set<int> used(f.pixels.begin(), f.pixels.end());
+            used.erase(f.transparentIndex);
+            EXPECT_LE(static_cast<int>(used.size()), colors) << colors;
         }
     }
 }

@@ -208,6 +208,24 @@ TEST(Optimizer, MergeCreatesAControlBlockThatCleanupKeeps) {
     EXPECT_EQ(second->LocalColors.EntryCount(), 5) << "four used colours and the new black";
 }
 
+TEST(Optimizer, MergeSeesTheSameColourAtAnotherIndexOfTheSameTable) {
+    // One global table holding red twice (indices 1 and 3): a pixel that
+    // moves from one red to the other shows no change and turns transparent;
+    // a pixel that keeps its index does too; a real change stays.
+    TGIFImage doc;
+    for (TColor c :
+         {MakeColor(0, 0, 0), MakeColor(255, 0, 0), MakeColor(0, 0, 255), MakeColor(255, 0, 0)}) {
+        doc.ScreenHeader.GlobalColors.AppendColor(c);
+    }
+    TGIFSubImage* first = test::addFrame(doc, 0, 0, 3, 1, {}, {1, 2, 0});
+    TGIFSubImage* second = test::addFrame(doc, 0, 0, 3, 1, {}, {3, 2, 2});
+    second->MergeWithPrevious(first);
+    ASSERT_TRUE(second->HasTransparency());
+    const int t = second->FirstControlBlock()->TransparentIndex();
+    EXPECT_EQ(second->PixelIndices(),
+              (Bytes{static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(t), 2}));
+}
+
 TEST(Optimizer, BlankFramesGoOnlyWithoutExtensions) {
     TGIFImage doc;
     frame4x3(doc, kA, 5);

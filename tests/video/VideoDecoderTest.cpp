@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace lumaroll {
@@ -21,6 +22,29 @@ struct ClassCase {
     bool real; // from the shared media folder, else made by the tests
     OpenResult expected;
 };
+
+// One frame of the stream's rate as ffprobe reports it: the average rate
+// when it gives one, else the base rate; 0 when ffprobe says nothing.
+double probedFrameMs(const std::string& path) {
+    std::string out;
+    test::runCommand("ffprobe -v error -select_streams v:0 -show_entries "
+                     "stream=avg_frame_rate,r_frame_rate -of default=nw=1 '" +
+                         path + "'",
+                     &out);
+    auto rate = [&out](const std::string& key) {
+        const std::size_t at = out.find(key + "=");
+        int num = 0;
+        int den = 0;
+        if (at != std::string::npos &&
+            std::sscanf(out.c_str() + at + key.size() + 1, "%d/%d", &num, &den) == 2 && num > 0 &&
+            den > 0) {
+            return 1000.0 * den / num;
+        }
+        return 0.0;
+    };
+    const double average = rate("avg_frame_rate");
+    return average > 0 ? average : rate("r_frame_rate");
+}
 
 TEST(VideoOpen, ClassifiesFiles) {
     const ClassCase cases[] = {
@@ -93,7 +117,7 @@ TEST(VideoOpen, AllRealVideosOpen) {
         EXPECT_TRUE(decoder.CopyFrameTo(image)) << name;
         const TVideoFacts facts = ReadVideoFacts(decoder);
         EXPECT_EQ(image.width, facts.FVideoWidth) << name;
-        EXPECT_GT(facts.FFrameDuration, 0) << name;
+        EXPECT_NEAR(facts.FFrameDuration, probedFrameMs(dir + name), 1e-6) << name;
     }
 }
 
