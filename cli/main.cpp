@@ -20,7 +20,6 @@ namespace {
 using namespace lumaroll;
 using cli::CliOptions;
 
-constexpr const char* kCannotOpen = "Can not open the file!";
 constexpr const char* kCannotLoad = "Can not load library!";
 
 int runInfo(const CliOptions& o) {
@@ -28,7 +27,7 @@ int runInfo(const CliOptions& o) {
     const OpenResult result = OpenVideoFile(decoder, o.video);
     std::printf("result: %d\n", static_cast<int>(result));
     if (result != OpenUsable) {
-        std::fprintf(stderr, "%s\n", kCannotOpen);
+        std::fprintf(stderr, "%s\n", OpenResultText(result));
         return 1;
     }
     const TVideoFacts facts = ReadVideoFacts(decoder);
@@ -116,8 +115,8 @@ int runConvert(const CliOptions& o) {
         throw GifTargetError(problem);
     }
     TVideoDecoder decoder;
-    if (OpenVideoFile(decoder, o.video) != OpenUsable) {
-        std::fprintf(stderr, "%s\n", kCannotOpen);
+    if (const OpenResult result = OpenVideoFile(decoder, o.video); result != OpenUsable) {
+        std::fprintf(stderr, "%s\n", OpenResultText(result));
         return 1;
     }
     const TVideoFacts facts = ReadVideoFacts(decoder);
@@ -125,6 +124,10 @@ int runConvert(const CliOptions& o) {
     RgbaImage watermark;
     if (!o.watermark.empty()) {
         watermark = loadWatermark(o.watermark);
+    }
+    if (o.start && *o.start > facts.FDuration) {
+        throw cli::UsageError{"--start lies past the end of the video (" +
+                              FormatMediaTime(facts.FDuration) + ")"};
     }
     TClipInfo clip;
     clip.FFrameDuration = facts.FFrameDuration;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace lumaroll {
 
@@ -144,11 +145,26 @@ bool isPictureStream(const AVStream* s) {
 
 } // namespace
 
+bool IsRegularFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool TVideoDecoder::OpenFile(const std::string& path) {
     State& s = *state_;
     s.close();
+    if (!IsRegularFile(path)) {
+        return false;
+    }
+    // The file protocol alone: "file:" before the name makes FFmpeg read it
+    // as a file name whatever it looks like, and the whitelist keeps every
+    // other protocol out, also for names a container points to.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) {
+    const int status = avformat_open_input(&opened, ("file:" + path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (status < 0) {
         return false;
     }
     s.format.reset(opened);

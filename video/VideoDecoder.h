@@ -28,6 +28,9 @@ struct TStreamInfo {
 // picture. Times are microseconds from the start time of that stream.
 // Everything runs synchronously on the calling thread; the codec may use
 // its own worker threads.
+// Whether path names a regular file (links followed).
+bool IsRegularFile(const std::string& path);
+
 class TVideoDecoder {
 public:
     TVideoDecoder();
@@ -40,7 +43,9 @@ public:
     static bool LibrariesLoaded();
 
     // Closes any open file and opens this one (format detected, stream
-    // information read). False when it cannot be opened.
+    // information read). The path is always a local file name, never a
+    // URL or one of FFmpeg's other protocols ("concat:", "http:", ...).
+    // False when it cannot be opened or is not a regular file.
     bool OpenFile(const std::string& path);
     void CloseFile();
     bool IsOpen() const;

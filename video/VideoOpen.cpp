@@ -2,6 +2,8 @@
 
 #include "VideoDecoder.h"
 
+#include <sys/stat.h>
+
 namespace lumaroll {
 
 namespace {
@@ -16,8 +18,29 @@ bool isStillImageReader(const std::string& name) {
 
 } // namespace
 
+const char* OpenResultText(OpenResult result) {
+    switch (result) {
+    case OpenUsable:
+        return "";
+    case OpenStillImage:
+        return "Can not open the file! It is a still picture, not a video.";
+    case OpenAudio:
+        return "Can not open the file! It holds sound but no video.";
+    case OpenNoDuration:
+        return "Can not open the file! It does not say how long it is.";
+    case OpenNotAFile:
+        return "Can not open the file! It is not a regular file.";
+    default:
+        return "Can not open the file!";
+    }
+}
+
 OpenResult OpenVideoFile(TVideoDecoder& decoder, const std::string& path) {
     decoder.CloseFile();
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        return OpenNotAFile;
+    }
     if (!decoder.OpenFile(path)) {
         decoder.CloseFile();
         return OpenFailed;

@@ -9,15 +9,21 @@ class TVideoDecoder;
 
 // How a file was classified when it was opened. Only OpenUsable is accepted.
 enum OpenResult : int {
-    OpenUsable = 1,     // a video the program can use
-    OpenStillImage = 0, // read by FFmpeg's still-image reader
-    OpenAudio = 2,      // an MP3 file, or audio streams without video
-    OpenFailed = -1,    // cannot be opened, or neither video nor audio
-    OpenNoDuration = -2 // the container gives no duration
+    OpenUsable = 1,      // a video the program can use
+    OpenStillImage = 0,  // read by FFmpeg's still-image reader
+    OpenAudio = 2,       // an MP3 file, or audio streams without video
+    OpenFailed = -1,     // cannot be opened, or neither video nor audio
+    OpenNoDuration = -2, // the container gives no duration
+    OpenNotAFile = -3    // a pipe, a device, a folder: not opened at all
 };
 
+// Why a file was refused, for the command line: "Can not open the file!"
+// and what kind of file it is.
+const char* OpenResultText(OpenResult result);
+
 // Opens the file in the decoder (closing what was open) and classifies it.
-// The decoder is closed again when it cannot be opened at all.
+// The decoder is closed again when it cannot be opened at all. Only regular
+// files are opened: reading a pipe or a device could wait for ever.
 OpenResult OpenVideoFile(TVideoDecoder& decoder, const std::string& path);
 
 // Facts about an open video that the window keeps.

@@ -81,11 +81,19 @@ TEST_F(Cli, HelpAndUsageErrors) {
           Case{"convert " + file("clip.mp4") + " -o x.gif --speed 9", "--speed"},
           Case{"convert " + file("clip.mp4") + " -o x.gif --stretch", "--stretch needs --size"},
           Case{"convert " + file("clip.mp4") + " -o x.gif --start 1:xx", "--start"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --start 2.5", "past the end"},
           Case{"convert " + file("clip.mp4") + " -o x.gif --size 100x100", "scaled width 64"},
           Case{"convert " + file("clip.mp4") + " -o x.gif --bogus", "unknown option --bogus"}}) {
         const Result r = cli(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    }
+    // Times are digits with an optional fraction, as seconds or with colons.
+    for (const char* bad : {"nan", "inf", "1e300", "1:", ":5", "0x2", "-1", "+1", "1:60", "1:2:3:4",
+                            ".5", "5.", "1.5.2", " 1", "99999999999", "1:00:00:00"}) {
+        const Result r = cli("convert " + file("clip.mp4") + " -o x.gif --end '" + bad + "'");
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--end takes a time"), std::string::npos) << bad << ": " << r.err;
     }
 }
 
@@ -99,7 +107,14 @@ TEST_F(Cli, Info) {
     const Result still = cli("info " + file("mark.png"));
     EXPECT_EQ(still.status, 1);
     EXPECT_NE(still.out.find("result: 0"), std::string::npos);
-    EXPECT_NE(still.err.find("Can not open the file!"), std::string::npos);
+    EXPECT_NE(still.err.find("Can not open the file! It is a still picture"), std::string::npos)
+        << still.err;
+
+    test::TempDir dir;
+    ASSERT_EQ(test::runCommand("mkfifo '" + dir.file("pipe.mp4") + "'"), 0);
+    const Result pipe = cli("info '" + dir.file("pipe.mp4") + "'");
+    EXPECT_EQ(pipe.status, 1) << "returns at once instead of waiting on the pipe";
+    EXPECT_NE(pipe.err.find("not a regular file"), std::string::npos) << pipe.err;
 }
 
 TEST_F(Cli, Convert) {
@@ -112,7 +127,7 @@ TEST_F(Cli, Convert) {
     EXPECT_EQ(all.frames[0].loopCount, 0);
 
     ASSERT_EQ(cli("convert " + file("clip.mp4") + " -o " + file("part.gif") +
-                  " --start 0.4 --end 00:00:01.000 --sample 1 --scale 50 --size 100x80 --offset "
+                  " --start 0:00.4 --end 00:00:01.000 --sample 1 --scale 50 --size 100x80 --offset "
                   "20,10 --no-loop "
                   "--colors 16 --speed 200 --watermark " +
                   file("mark.png") + " --wm-pos -4,2 -q")

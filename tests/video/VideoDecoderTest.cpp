@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace lumaroll {
@@ -83,6 +84,25 @@ TEST(VideoOpen, ClassifiesFiles) {
     }
     EXPECT_EQ(OpenVideoFile(decoder, "/nonexistent/file.mp4"), OpenFailed);
     EXPECT_FALSE(decoder.IsOpen()) << "a file that cannot be opened leaves the decoder closed";
+}
+
+TEST(VideoOpen, OnlyLocalRegularFilesAreRead) {
+    // A pipe would block the reader for ever; a folder or a device is no
+    // video. Names are file names, never FFmpeg protocols.
+    test::TempDir dir;
+    const std::string clip = test::MadeClips::Get()["h264_bframes.mp4"];
+    ASSERT_EQ(test::runCommand("mkfifo '" + dir.file("pipe.mp4") + "'"), 0);
+    TVideoDecoder decoder;
+    EXPECT_EQ(OpenVideoFile(decoder, dir.file("pipe.mp4")), OpenNotAFile);
+    EXPECT_EQ(OpenVideoFile(decoder, dir.path()), OpenNotAFile);
+    EXPECT_EQ(OpenVideoFile(decoder, "/dev/zero"), OpenNotAFile);
+    EXPECT_EQ(OpenVideoFile(decoder, "concat:" + clip + "|" + clip), OpenFailed);
+    EXPECT_EQ(OpenVideoFile(decoder, "subfile,,start,0,end,0,,:" + clip), OpenFailed);
+    for (const char* name : {"file:x.mp4", "concat:y.mp4", "http:z.mp4"}) {
+        std::filesystem::create_directory(dir.file("in"));
+        std::filesystem::copy_file(clip, dir.file("in/") + name);
+        EXPECT_EQ(OpenVideoFile(decoder, dir.file("in/") + name), OpenUsable) << name;
+    }
 }
 
 TEST(VideoOpen, AllRealVideosOpen) {
