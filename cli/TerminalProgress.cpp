@@ -18,12 +18,14 @@ void onInterrupt(int) {
 
 TerminalProgress::TerminalProgress(bool quiet) : show_(!quiet && isatty(STDERR_FILENO) != 0) {
     interrupted = 0;
-    previousHandler_ = std::signal(SIGINT, onInterrupt);
+    previousInterrupt_ = std::signal(SIGINT, onInterrupt);
+    previousTerminate_ = std::signal(SIGTERM, onInterrupt);
 }
 
 TerminalProgress::~TerminalProgress() {
     Finish();
-    std::signal(SIGINT, previousHandler_);
+    std::signal(SIGINT, previousInterrupt_);
+    std::signal(SIGTERM, previousTerminate_);
 }
 
 std::string TerminalProgress::CaptionText(ProgressCaption caption) {

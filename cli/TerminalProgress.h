@@ -8,7 +8,8 @@
 namespace lumaroll::cli {
 
 // Progress of a conversion on a terminal: a bar on standard error (only when
-// it is a terminal and not quiet), Ctrl+C as the Cancel button.
+// it is a terminal and not quiet), Ctrl+C (SIGINT) and SIGTERM as the
+// Cancel button: the conversion stops at its next report in any phase.
 class TerminalProgress : public ProgressSink {
 public:
     explicit TerminalProgress(bool quiet);
@@ -17,7 +18,7 @@ public:
     bool Report(const TProgressReport& report) override;
     bool Advance() override;
     void ShowSeekFailed() override;
-    // Whether Ctrl+C was pressed.
+    // Whether Ctrl+C was pressed or SIGTERM arrived.
     bool Interrupted() const;
 
     // Ends the bar's line.
@@ -34,7 +35,8 @@ private:
     int lastDrawn_ = -1;
     ProgressCaption lastCaption_ = ProgressCaption::Locating;
     bool drawn_ = false;
-    void (*previousHandler_)(int) = SIG_DFL;
+    void (*previousInterrupt_)(int) = SIG_DFL;
+    void (*previousTerminate_)(int) = SIG_DFL;
 };
 
 } // namespace lumaroll::cli

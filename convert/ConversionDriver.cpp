@@ -37,14 +37,27 @@ private:
     double shown_ = 0;
 };
 
+// Thrown out of the run (through the document's progress events too) when
+// the sink says stop; caught where the run ends.
+struct StopRequested {};
+
+// Passes a report on; stops the run when the sink says so.
+void report(ProgressSink& sink, const TProgressReport& progress) {
+    if (!sink.Report(progress)) {
+        throw StopRequested{};
+    }
+}
+
 void appendLoop(TGIFSubImage* frame, std::uint16_t repeat) {
     frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = repeat;
 }
 
 } // namespace
 
-TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
-                                    const TClipInfo& clip, ProgressSink& sink) {
+namespace {
+
+TConversionOutcome convert(TFrameSource& source, const TConversionParams& params,
+                           const TClipInfo& clip, ProgressSink& sink) {
     if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
         throw std::runtime_error(kGifTooLargeText);
     }
@@ -66,7 +79,7 @@ TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParam
     options.watermarkX = clip.FWMPosX;
     options.watermarkY = clip.FWMPosY;
 
-    sink.Report({.phase = ProgressCaption::Locating, .position = 0, .total = 100});
+    report(sink, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
     if (!source.SeekToFrame(clip.FClipStart, sink)) {
         return TConversionOutcome::StartNotReached;
     }
@@ -74,10 +87,10 @@ TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParam
     document.DitherStyle = DitherFloydSteinberg;
 
     const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
-    sink.Report({.phase = ProgressCaption::Processing,
-                 .position = 0,
-                 .total = clip.FClipEnd - base + 1,
-                 .cancellable = true});
+    report(sink, {.phase = ProgressCaption::Processing,
+                  .position = 0,
+                  .total = clip.FClipEnd - base + 1,
+                  .cancellable = true});
     const int n = std::max(params.samplingStep, 1);
     int k = 1;
     double accumulated = clip.FFrameDuration;
@@ -89,11 +102,8 @@ TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParam
         if (time != kNoTime) {
             position = std::max<std::int64_t>(time - base, 0);
         }
-        if (!sink.Report({.phase = ProgressCaption::Processing,
-                          .position = position,
-                          .cancellable = true})) {
-            return TConversionOutcome::Cancelled;
-        }
+        report(sink,
+               {.phase = ProgressCaption::Processing, .position = position, .cancellable = true});
         const bool last = source.EndOfStream() || source.FrameTime() >= clip.FClipEnd;
         if (n == 1 || k % n == 1 || last) {
             source.CopyFrameTo(decoded);
@@ -120,15 +130,27 @@ TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParam
     document.OnProgress = [&sink, &phase](const void*, TProgressStage stage, int percent, bool,
                                           const std::string&) {
         const std::int64_t done = stage == psStarting ? 0 : (stage == psEnding ? 100 : percent);
-        sink.Report({.phase = phase, .position = done, .total = 100});
+        report(sink, {.phase = phase, .position = done, .total = 100});
     };
-    sink.Report({.phase = phase, .position = 0, .total = 100});
+    report(sink, {.phase = phase, .position = 0, .total = 100});
     document.OptimizeAnimation(kConversionOptimizeOptions, ReduceNone, 8, DitherNearest);
     phase = ProgressCaption::Saving;
-    sink.Report({.phase = phase, .position = 0, .total = 100});
+    report(sink, {.phase = phase, .position = 0, .total = 100});
     document.SaveToStream(file.stream());
     file.Commit();
     return TConversionOutcome::Written;
+}
+
+} // namespace
+
+TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
+                                    const TClipInfo& clip, ProgressSink& sink) {
+    try {
+        return convert(source, params, clip, sink);
+    } catch (const StopRequested&) {
+        // Every object of the run is gone, the temporary file with them.
+        return TConversionOutcome::Cancelled;
+    }
 }
 
 } // namespace lumaroll

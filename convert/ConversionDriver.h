@@ -48,8 +48,9 @@ inline constexpr std::uint8_t kConversionOptimizeOptions =
 // Converts the clip into an optimized animated GIF: seeks accurately to the
 // clip start, walks the clip taking every N-th frame (and the last),
 // prepares each taken frame, adds it with its delay and looping block,
-// optimizes the document and writes it. Progress goes to the sink, which
-// says once per pass of the frame loop whether to go on. Unless the file
+// optimizes the document and writes it. Progress goes to the sink, whose
+// answer to every report (once per pass of the frame loop, and through the
+// optimizing and writing) says whether to go on. Unless the file
 // was written, no file is left and an existing file is untouched. Errors
 // (such as a file that cannot be written) raise; a target that is the
 // video itself or not a regular file, a folder that cannot take the file

@@ -223,18 +223,21 @@ TEST_F(Cli, GifSidesOver65535AreRefused) {
     EXPECT_FALSE(fs::exists(dir.file("w.gif")));
 }
 
-TEST_F(Cli, InterruptCancels) {
-    std::ofstream(path("keep.gif")) << "old";
-    const int status = test::runCommand("timeout -s INT 1 " + std::string(LUMAROLL_CLI) +
-                                        " convert " + file("long.mp4") + " -o " + file("keep.gif") +
-                                        " --sample 1 --scale 100 -q 2>/dev/null");
-    EXPECT_NE(status, 0);
-    std::ifstream in(path("keep.gif"));
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old")
-        << "the existing file is untouched";
-    for (const auto& entry : fs::directory_iterator(dir_->path())) {
-        EXPECT_EQ(entry.path().filename().string().rfind(".keep.gif", 0), std::string::npos)
-            << "temporary file left";
+TEST_F(Cli, InterruptAndTerminateCancel) {
+    for (const char* signal : {"INT", "TERM"}) {
+        std::ofstream(path("keep.gif")) << "old";
+        const int status =
+            test::runCommand(std::string("timeout -s ") + signal + " 1 " + LUMAROLL_CLI +
+                             " convert " + file("long.mp4") + " -o " + file("keep.gif") +
+                             " --sample 1 --scale 100 -q 2>/dev/null");
+        EXPECT_NE(status, 0) << signal;
+        std::ifstream in(path("keep.gif"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old")
+            << signal << ": the existing file is untouched";
+        for (const auto& entry : fs::directory_iterator(dir_->path())) {
+            EXPECT_EQ(entry.path().filename().string().rfind(".keep.gif", 0), std::string::npos)
+                << signal << ": temporary file left";
+        }
     }
 }
 

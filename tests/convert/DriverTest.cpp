@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace lumaroll {
 namespace {
@@ -23,12 +24,16 @@ public:
         if (report.phase == ProgressCaption::Processing && report.total == 0) {
             ++passes;
         }
+        if (stopIn && report.phase == *stopIn) {
+            return false;
+        }
         return cancelAfter < 0 || passes <= cancelAfter;
     }
     bool Advance() override { return true; }
     void ShowSeekFailed() override { ++seekFailures; }
 
     int cancelAfter = -1;
+    std::optional<ProgressCaption> stopIn; // say stop at the first report of this phase
     int passes = 0;
     int seekFailures = 0;
 };
@@ -142,6 +147,25 @@ TEST_F(Driver, MissingAndRepeatedTimeStamps) {
     const Result run = convert(source, 40000, 200000);
     ASSERT_EQ(run.outcome, TConversionOutcome::Written);
     EXPECT_EQ(run.colors, colorsOf({1, 2, 3, 4, 5}));
+}
+
+TEST_F(Driver, AStopInAnyPhaseLeavesNoFile) {
+    for (ProgressCaption phase : {ProgressCaption::Locating, ProgressCaption::Processing,
+                                  ProgressCaption::Compressing, ProgressCaption::Saving}) {
+        std::ofstream(file()) << "keep me";
+        SyntheticFrameSource source(SyntheticFrameSource::Regular(10, 40000));
+        Sink stop;
+        stop.stopIn = phase;
+        EXPECT_EQ(convert(source, 0, 360000, 1, 100, &stop).outcome, TConversionOutcome::Cancelled)
+            << static_cast<int>(phase);
+        std::ifstream in(file());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me")
+            << static_cast<int>(phase);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "no temporary file is left in phase " << static_cast<int>(phase);
+    }
 }
 
 TEST_F(Driver, HowARunEnds) {
