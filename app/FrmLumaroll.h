@@ -152,6 +152,10 @@ private:
                         std::int64_t total);
     QString captionText(ProgressCaption caption) const;
     int colorCount() const;
+    // The sampling step N of the frame-count list, 1 ... 10.
+    int samplingStep() const;
+    // Selects index, else fallback, else the last line of the list.
+    static void SelectListIndex(QComboBox* box, int index, int fallback);
     // The size options as the GIF panel shows them.
     TSizeOptions sizeOptions() const;
 

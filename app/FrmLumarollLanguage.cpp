@@ -2,6 +2,7 @@
 // window's texts, fonts and the places that depend on text widths.
 #include "FrmLumaroll.h"
 #include "IniFile.h"
+#include "LanguageIndex.h"
 #include "LanguageSection.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
@@ -17,7 +18,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QTextStream>
 
 namespace lumaroll {
 
@@ -74,15 +74,13 @@ void TFrmLumaroll::BuildLanguageMenu() {
     ImageListLanguage.clear();
     PopupMenuLanguage->clear();
     QFile index(paths_.LanguagesDir + "Lug.idx");
-    if (!index.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    if (!index.open(QIODevice::ReadOnly)) {
         return;
     }
-    static const QRegularExpression identifier("^[A-Za-z0-9_]+$");
-    QTextStream in(&index);
-    while (!in.atEnd()) {
-        const QString name = in.readLine().trimmed();
-        if (name.isEmpty() || !identifier.match(name).hasMatch() || languageNames_.contains(name) ||
-            !QFile::exists(paths_.LanguagesDir + name + ".isl")) {
+    const QByteArray text = index.read(static_cast<qint64>(kMaxIndexSize));
+    for (const std::string& listed : ParseLanguageIndex(text.toStdString())) {
+        const QString name = QString::fromStdString(listed);
+        if (!QFile::exists(paths_.LanguagesDir + name + ".isl")) {
             continue;
         }
         const QPixmap flag = flagOf(paths_.LanguagesDir + name + ".bmp", ImageLanguage->pixmap());
@@ -138,8 +136,8 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     LabelLanguage->adjustSize();
     LabelLanguage->move(365 - LabelLanguage->width(), LabelLanguage->y());
     ImageLanguage->move(LabelLanguage->x() - 21, ImageLanguage->y());
-    ComboBoxFrameCount->setCurrentIndex(frames);
-    ComboBoxColor->setCurrentIndex(colors);
+    SelectListIndex(ComboBoxFrameCount, frames, SamplingIndex(kDefaultSamplingStep));
+    SelectListIndex(ComboBoxColor, colors, ColorIndex(kDefaultColors));
 
     const bool chinese = name == kChinese;
     if (chinese) {

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -58,6 +59,10 @@ int TFrmLumaroll::colorCount() const {
     return ColorsOfIndex(ComboBoxColor->currentIndex());
 }
 
+int TFrmLumaroll::samplingStep() const {
+    return std::clamp(ComboBoxFrameCount->currentIndex() + 1, 1, kSamplingStepMax);
+}
+
 TSizeOptions TFrmLumaroll::sizeOptions() const {
     return {.scale = SpinEditScale->value(),
             .custom = CheckBoxCustom->isChecked(),
@@ -81,7 +86,7 @@ void TFrmLumaroll::BtnSaveClick() {
         dialogs_->ShowInfo(this, caption, messages_["MS_InfoSetClip"]);
         return;
     }
-    const int n = ComboBoxFrameCount->currentIndex() + 1;
+    const int n = samplingStep();
     const std::int64_t estimate = EstimateGifFrames(FClip.Start(), FClip.End(), FFrameDuration, n);
     TSaveMessages texts;
     texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
@@ -114,7 +119,7 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     params.fileName = fileName.toStdString();
     params.videoFile = videoFile_.toStdString();
     params.size = sizeOptions();
-    params.samplingStep = ComboBoxFrameCount->currentIndex() + 1;
+    params.samplingStep = samplingStep();
     params.colors = colorCount();
     params.loop = LabelGifLoop->isChecked();
     params.speedFactor = 100.0 / SpinEditSpeed->value();

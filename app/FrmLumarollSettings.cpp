@@ -27,11 +27,19 @@ struct SettingKey {
     std::function<std::string(TFrmLumaroll&)> value;
 };
 
-void selectIndex(QComboBox* box, int index, int fallback) {
-    box->setCurrentIndex(index >= 0 && index < box->count() ? index : fallback);
-}
-
 } // namespace
+
+void TFrmLumaroll::SelectListIndex(QComboBox* box, int index, int fallback) {
+    // A list that a language pack made shorter may hold neither; then its
+    // last line, so that something is always selected.
+    if (index >= 0 && index < box->count()) {
+        box->setCurrentIndex(index);
+    } else if (fallback >= 0 && fallback < box->count()) {
+        box->setCurrentIndex(fallback);
+    } else {
+        box->setCurrentIndex(box->count() - 1);
+    }
+}
 
 void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
     watermark_ = picture;
@@ -74,12 +82,13 @@ struct SettingsTable {
              [](TFrmLumaroll& f) { return std::to_string(f.SpinEditSpeed->value()); }},
             {"GIF", "FrameCount", SamplingIndex(kDefaultSamplingStep), true,
              [](TFrmLumaroll& f, const V& v) {
-                 selectIndex(f.ComboBoxFrameCount, i(v), SamplingIndex(kDefaultSamplingStep));
+                 TFrmLumaroll::SelectListIndex(f.ComboBoxFrameCount, i(v),
+                                               SamplingIndex(kDefaultSamplingStep));
              },
              [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxFrameCount->currentIndex()); }},
             {"GIF", "Color", ColorIndex(kDefaultColors), true,
              [](TFrmLumaroll& f, const V& v) {
-                 selectIndex(f.ComboBoxColor, i(v), ColorIndex(kDefaultColors));
+                 TFrmLumaroll::SelectListIndex(f.ComboBoxColor, i(v), ColorIndex(kDefaultColors));
              },
              [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxColor->currentIndex()); }},
             {"GIF", "Loop", kDefaultLoop, true,

@@ -19,6 +19,13 @@ std::string trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
+std::string lower(std::string s) {
+    for (char& c : s) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return s;
+}
+
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
@@ -76,50 +83,81 @@ bool ParseProfileInteger(const std::string& text, int& value) {
     return true;
 }
 
-std::vector<std::string> IniFile::lines() const {
-    std::vector<std::string> result;
+IniFile::IniFile(std::string path) : path_(std::move(path)) {
     std::ifstream in(path_, std::ios::binary);
-    for (std::string line; std::getline(in, line);) {
+    std::string text(kMaxFileSize + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxFileSize) {
+        text.resize(kMaxFileSize);
+        cut_ = true;
+    }
+    parse(text);
+}
+
+IniFile IniFile::FromText(const std::string& text) {
+    IniFile ini;
+    ini.cut_ = true; // nothing to write to
+    ini.parse(text.size() > kMaxFileSize ? text.substr(0, kMaxFileSize) : text);
+    return ini;
+}
+
+void IniFile::parse(const std::string& text) {
+    lines_.clear();
+    std::size_t from = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0; // a UTF-8 byte order mark
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(from, std::min(end - from, kMaxLine));
+        cut_ = cut_ || end - from > kMaxLine;
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        if (result.empty() && line.rfind("\xEF\xBB\xBF", 0) == 0) {
-            line.erase(0, 3); // a UTF-8 byte order mark
-        }
-        result.push_back(line);
+        lines_.push_back(std::move(line));
+        from = end + 1;
     }
-    return result;
+    index();
+}
+
+void IniFile::index() {
+    sections_.clear();
+    std::vector<std::pair<std::string, std::string>>* inside = nullptr;
+    for (const std::string& line : lines_) {
+        if (auto s = sectionOf(line)) {
+            inside = &sections_[lower(*s)];
+            continue;
+        }
+        if (inside != nullptr) {
+            if (auto e = entryOf(line)) {
+                inside->emplace_back(e->first, cleanValue(e->second));
+            }
+        }
+    }
 }
 
 std::vector<std::pair<std::string, std::string>>
 IniFile::ReadSection(const std::string& section) const {
-    std::vector<std::pair<std::string, std::string>> entries;
-    bool inside = false;
-    for (const std::string& line : lines()) {
-        if (auto s = sectionOf(line)) {
-            inside = sameName(*s, section);
-            continue;
-        }
-        if (inside) {
-            if (auto e = entryOf(line)) {
-                entries.emplace_back(e->first, cleanValue(e->second));
-            }
-        }
-    }
-    return entries;
+    const auto it = sections_.find(lower(section));
+    return it == sections_.end() ? std::vector<std::pair<std::string, std::string>>{} : it->second;
 }
 
 bool IniFile::KeyExists(const std::string& section, const std::string& key) const {
-    const auto entries = ReadSection(section);
-    return std::any_of(entries.begin(), entries.end(),
+    const auto it = sections_.find(lower(section));
+    return it != sections_.end() &&
+           std::any_of(it->second.begin(), it->second.end(),
                        [&](const auto& e) { return sameName(e.first, key); });
 }
 
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& fallback) const {
-    for (const auto& [k, v] : ReadSection(section)) {
-        if (sameName(k, key)) {
-            return v;
+    const auto it = sections_.find(lower(section));
+    if (it != sections_.end()) {
+        for (const auto& [k, v] : it->second) {
+            if (sameName(k, key)) {
+                return v;
+            }
         }
     }
     return fallback;
@@ -137,7 +175,10 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
 
 bool IniFile::WriteString(const std::string& section, const std::string& key,
                           const std::string& value) {
-    std::vector<std::string> text = lines();
+    if (cut_) {
+        return false;
+    }
+    std::vector<std::string> text = lines_;
     const std::string entry = key + "=" + value;
     bool inside = false;
     std::optional<std::size_t> sectionEnd;
@@ -175,7 +216,12 @@ bool IniFile::WriteString(const std::string& section, const std::string& key,
         out << line << "\n";
     }
     out.flush();
-    return static_cast<bool>(out);
+    if (!out) {
+        return false;
+    }
+    lines_ = std::move(text);
+    index();
+    return true;
 }
 
 } // namespace lumaroll

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,11 +12,18 @@ namespace lumaroll {
 // rules: section and key names match without regard to letter case, blanks
 // around a value are dropped, a value in matching quotes loses them, values
 // are read up to 2047 characters; writing replaces a key in place or appends
-// it (and its section), creating the file when needed. Every call reads or
-// writes the file anew; nothing is cached.
+// it (and its section), creating the file when needed.
+//
+// The file is read once, when the object is made, and kept in memory:
+// lookups do not read it again, and each write rewrites it from memory. At
+// most kMaxFileSize bytes are read, and a line keeps at most kMaxLine
+// characters; a file that had to be cut this way is never written back, so
+// nothing of it is lost.
 class IniFile {
 public:
-    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    explicit IniFile(std::string path);
+    // A file's text, for tests and fuzzing; it has no file to write to.
+    static IniFile FromText(const std::string& text);
 
     bool KeyExists(const std::string& section, const std::string& key) const;
     std::string ReadString(const std::string& section, const std::string& key,
@@ -26,15 +35,24 @@ public:
     // The key/value lines of a section in file order (values as read).
     std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& section) const;
 
-    // False when the file cannot be written.
+    // False when the file cannot be written (or was too large to keep whole).
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
 
     static constexpr std::size_t kMaxValue = 2047;
+    static constexpr std::size_t kMaxFileSize = 4 << 20;
+    static constexpr std::size_t kMaxLine = 64 << 10;
 
 private:
-    std::vector<std::string> lines() const;
+    IniFile() = default;
+    void parse(const std::string& text);
+    void index();
 
     std::string path_;
+    std::vector<std::string> lines_;
+    bool cut_ = false; // part of the file was not read
+    // Lower-case section name -> its entries (key as written, cleaned value)
+    // in file order, over every section of that name.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections_;
 };
 
 // Parses an integer value as the profile rules read it.

@@ -56,7 +56,10 @@ void setInteger(QWidget* target, const QString& p, int v) {
     } else if (p == "height") {
         target->resize(target->width(), v);
     } else if (p == "itemindex") {
-        qobject_cast<QComboBox*>(target)->setCurrentIndex(v);
+        auto* box = qobject_cast<QComboBox*>(target);
+        if (v >= 0 && v < box->count()) {
+            box->setCurrentIndex(v);
+        }
     } else if (auto* spin = qobject_cast<QSpinBox*>(target)) {
         if (p == "value") {
             spin->setValue(v);

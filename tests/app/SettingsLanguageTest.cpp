@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -211,6 +212,49 @@ private slots:
         QCOMPARE(f->Messages()["MS_Info"], QString("Info=Box"));
         QCOMPARE(f->Messages()["MS_InfoFrame"],
                  QString("More than 1% frames, too many frames can make Gif files too large."));
+    }
+
+    void shortListsFromAPackKeepASelection() {
+        // A pack may give fewer lines than the stored index (or its own
+        // ItemIndex) points at: a line stays selected, and nothing out of
+        // the list is saved or turned into a colour count.
+        ProgramFolder folder;
+        folder.write("Languages/Lug.idx", "Short\n");
+        folder.write("Languages/Short.isl", "[FrmLumaroll]\n"
+                                            "ComboBoxColor.Items=4 color||8 color||16 color\n"
+                                            "ComboBoxFrameCount.Items=all||1/2\n"
+                                            "ComboBoxFrameCount.ItemIndex=30\n");
+        folder.write("Options.ini", "[GIF]\nColor=30\nFrameCount=3\n[LANGUAGE]\nDefault=Short\n");
+        {
+            auto f = folder.window();
+            QCOMPARE(f->ComboBoxColor->currentIndex(), 2);
+            QCOMPARE(f->ComboBoxFrameCount->currentIndex(), 1);
+        }
+        const IniFile ini(folder.path("Options.ini").toStdString());
+        QCOMPARE(ini.ReadInteger("GIF", "Color", -1), 2);
+        QCOMPARE(ini.ReadInteger("GIF", "FrameCount", -1), 1);
+    }
+
+    void hugeFilesAreReadOnceAndNeverCut() {
+        // A settings file of 20 MB (or a pack with a 50 MB line) is read in
+        // part, and a file read in part is never written back.
+        ProgramFolder folder;
+        std::string huge = "[GIF]\nScale=55\n";
+        huge += std::string(20u << 20, 'x') + "\n[LANGUAGE]\nDefault=English\n";
+        {
+            QFile file(folder.path("Options.ini"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(huge.data(), static_cast<qint64>(huge.size()));
+        }
+        {
+            auto f = folder.window();
+            QCOMPARE(f->SpinEditScale->value(), 55);
+            f->SpinEditScale->setValue(60);
+        }
+        QCOMPARE(QFileInfo(folder.path("Options.ini")).size(), static_cast<qint64>(huge.size()));
+
+        const IniFile line = IniFile::FromText("[A]\nkey=" + std::string(50u << 20, 'v') + "\n");
+        QCOMPARE(line.ReadString("A", "key", "").size(), IniFile::kMaxValue);
     }
 
     void chineseFontsAndBack() {
