@@ -60,7 +60,7 @@ std::optional<std::int64_t> secondsPart(const std::string& text, std::size_t max
     std::int64_t micro = 0;
     if (dot != std::string::npos) {
         const std::string fraction = text.substr(dot + 1);
-        if (fraction.empty() || !digits(fraction, fraction.size())) {
+        if (fraction.empty() || fraction.find_first_not_of("0123456789") != std::string::npos) {
             return std::nullopt;
         }
         const std::string six = (fraction + "000000").substr(0, 6);

@@ -4,6 +4,8 @@
 #include "gif/codec/GIFException.h"
 #include "gif/codec/Stream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace lumaroll {
@@ -194,15 +196,31 @@ void TBitmap::LoadFromBmp(Stream& stream) {
     const int width = u32(4);
     const int rawHeight = u32(8);
     const int bits = getU16(info + 14);
+    // The header's numbers come from outside: a size the data cannot fill
+    // is refused before anything of that size is allocated.
+    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN) {
+        throw GIFException("Invalid bitmap");
+    }
     const int height = rawHeight < 0 ? -rawHeight : rawHeight;
     const TPixelFormat format = bits == 1    ? TPixelFormat::pf1bit
                                 : bits == 4  ? TPixelFormat::pf4bit
                                 : bits == 8  ? TPixelFormat::pf8bit
                                 : bits == 24 ? TPixelFormat::pf24bit
                                              : throw GIFException("Unsupported PixelFormat");
+    const std::size_t stored =
+        ((static_cast<std::size_t>(width) * bits + 31) & ~std::size_t{31}) / 8;
+    const std::int64_t size = stream.size();
+    if (static_cast<std::int64_t>(offset) > size ||
+        stored * static_cast<std::size_t>(height) >
+            static_cast<std::size_t>(size - static_cast<std::int64_t>(offset))) {
+        throw GIFException("Invalid bitmap");
+    }
     TBitmap result(width, height, format);
     if (bits <= 8) {
         int used = u32(32);
+        if (used < 0) {
+            throw GIFException("Invalid bitmap");
+        }
         used = used == 0 ? 1 << bits : std::min(used, 1 << bits);
         std::vector<std::uint8_t> quads(static_cast<std::size_t>(used) * 4);
         stream.readExact(quads.data(), quads.size());
@@ -212,8 +230,6 @@ void TBitmap::LoadFromBmp(Stream& stream) {
         }
     }
     stream.setPosition(offset);
-    const std::size_t stored =
-        ((static_cast<std::size_t>(width) * bits + 31) & ~std::size_t{31}) / 8;
     std::vector<std::uint8_t> row(stored);
     for (int r = 0; r < height; ++r) {
         stream.readExact(row.data(), stored);

@@ -3,6 +3,7 @@
 #include "gif/color/ColorReduction.h"
 
 #include "gif/codec/GIFException.h"
+#include "gif/codec/MemoryStream.h"
 #include "gif/color/ColorQuantizer.h"
 #include "gif/color/FastColorLookup.h"
 #include "gif/color/MonochromeLookup.h"
@@ -146,6 +147,41 @@ TEST(ColorReduction, RowWriterBmpLayout) {
                   w.ScanLine(2);
               }),
               "Scan line index out of range");
+}
+
+TEST(ColorReduction, BmpReaderRefusesHeadersItsDataCannotFill) {
+    TBitmap target;
+    Palette palette;
+    palette.entries = {{1, 2, 3, 0}, {4, 5, 6, 0}};
+    std::vector<std::uint8_t> file;
+    {
+        TDIBWriter writer(target, palette, 2, 3, TPixelFormat::pf8bit);
+        writer.ScanLine(1)[2] = 1;
+        file = writer.FileBytes();
+    }
+    auto load = [](std::vector<std::uint8_t> bytes) {
+        MemoryStream in(std::move(bytes));
+        TBitmap bitmap;
+        bitmap.LoadFromBmp(in);
+        return bitmap;
+    };
+    EXPECT_EQ(load(file).PixelIndex(2, 1), 1) << "the file as written reads back";
+    auto put32 = [](std::vector<std::uint8_t> bytes, std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) {
+            bytes.at(at + k) = static_cast<std::uint8_t>(v >> (8 * k));
+        }
+        return bytes;
+    };
+    const std::vector<std::uint8_t> bad[] = {
+        put32(put32(file, 18, 100000), 22, 100000), // 10^10 pixels in a few bytes
+        put32(file, 22, 0x80000000u),               // a height that cannot be negated
+        put32(file, 18, 0xFFFFFFFFu),               // a negative width
+        put32(file, 46, 0xFFFFFFFFu),               // a negative colour count
+        put32(file, 10, 0x7FFFFFFFu),               // rows past the end
+    };
+    for (const auto& bytes : bad) {
+        EXPECT_THROW(load(bytes), GIFException);
+    }
 }
 
 TEST(ColorReduction, ReductionsGiveEightBitBitmaps) {
