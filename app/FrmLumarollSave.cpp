@@ -92,9 +92,12 @@ void TFrmLumaroll::BtnSaveClick() {
     texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
     texts.InfoWH = messages_["MS_InfoWH"].toStdString();
     texts.Continue = messages_["MS_Continue"].toStdString();
+    texts.InfoMemory = messages_["MS_InfoMemory"].toStdString();
+    const int width = SpinEditWidth->value();
+    const int height = SpinEditHeight->value();
+    const TMemoryCheck memory{EstimateConversionMemory(estimate, width, height), MachineMemory()};
     const std::string warning =
-        SizeWarning(estimate, SpinEditWidth->value(), SpinEditHeight->value(), FMaxFrameCountAsk,
-                    FMaxWHAsk, texts);
+        SizeWarning(estimate, width, height, FMaxFrameCountAsk, FMaxWHAsk, texts, memory);
     if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
         return;
     }

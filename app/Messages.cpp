@@ -29,6 +29,8 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_Len", "Length"},
         {"MS_InfoSameFile", "The GIF can not be saved over the video it is made from."},
         {"MS_InfoNotFile", "The GIF can only be saved as a regular file."},
+        {"MS_InfoMemory", "This GIF will take about 1% MB of memory while it is made, more than "
+                          "half of this computer's memory."},
     };
     return defaults;
 }

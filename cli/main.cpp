@@ -152,8 +152,10 @@ int runConvert(const CliOptions& o) {
 
     const std::int64_t estimate =
         EstimateGifFrames(clip.FClipStart, clip.FClipEnd, facts.FFrameDuration, o.sample);
+    const TMemoryCheck memory{
+        EstimateConversionMemory(estimate, params.size.width, params.size.height), MachineMemory()};
     std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
-                                      kDefaultMaxFrameCountAsk, kDefaultMaxWHAsk);
+                                      kDefaultMaxFrameCountAsk, kDefaultMaxWHAsk, {}, memory);
     if (!warning.empty()) {
         // The closing question is for the window; here the lines are notes.
         warning.erase(warning.rfind("\r\n") + 2);

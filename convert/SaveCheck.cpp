@@ -1,6 +1,8 @@
 #include "SaveCheck.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace lumaroll {
 
@@ -8,23 +10,49 @@ std::int64_t EstimateGifFrames(std::int64_t clipStart, std::int64_t clipEnd, dou
                                int samplingStep) {
     const std::int64_t seconds = (clipEnd - clipStart) / 1000000;
     const double frames = static_cast<double>(seconds) / frameDurationMs / samplingStep * 1000.0;
-    return static_cast<std::int64_t>(std::nearbyint(frames)) + 1;
+    // A stream without a usable rate must not turn into an out-of-range count.
+    if (!std::isfinite(frames) || frames < 0) {
+        return 1;
+    }
+    return static_cast<std::int64_t>(std::nearbyint(std::min(frames, 1e15))) + 1;
 }
 
+std::int64_t EstimateConversionMemory(std::int64_t frames, int width, int height) {
+    constexpr std::int64_t kBase = 120 << 20;
+    return kBase + std::max<std::int64_t>(frames, 0) * width * height;
+}
+
+std::int64_t MachineMemory() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && pageSize > 0 ? static_cast<std::int64_t>(pages) * pageSize : 0;
+}
+
+namespace {
+
+// Every "1%" of a message replaced by a number.
+std::string fill(std::string line, std::int64_t number) {
+    const std::string text = std::to_string(number);
+    for (std::size_t at = line.find("1%"); at != std::string::npos;
+         at = line.find("1%", at + text.size())) {
+        line.replace(at, 2, text);
+    }
+    return line;
+}
+
+} // namespace
+
 std::string SizeWarning(std::int64_t estimate, int width, int height, int maxFrames, int maxWH,
-                        const TSaveMessages& messages) {
+                        const TSaveMessages& messages, const TMemoryCheck& memory) {
     std::string text;
     if (estimate > maxFrames) {
-        std::string line = messages.InfoFrame;
-        const std::string count = std::to_string(estimate);
-        for (std::size_t at = line.find("1%"); at != std::string::npos;
-             at = line.find("1%", at + count.size())) {
-            line.replace(at, 2, count);
-        }
-        text += line + "\r\n";
+        text += fill(messages.InfoFrame, estimate) + "\r\n";
     }
     if (width > maxWH || height > maxWH) {
         text += messages.InfoWH + "\r\n";
+    }
+    if (memory.machine > 0 && memory.needed > memory.machine / 2) {
+        text += fill(messages.InfoMemory, (memory.needed + (1 << 20) - 1) >> 20) + "\r\n";
     }
     if (!text.empty()) {
         text += messages.Continue;

@@ -11,6 +11,9 @@ struct TSaveMessages {
     std::string InfoWH = "A large width or height will make the Gif file too large and will "
                          "affect the processing speed.";
     std::string Continue = "Do you really want to continue?";
+    std::string InfoMemory =
+        "This GIF will take about 1% MB of memory while it is made, more than half of this "
+        "computer's memory.";
 };
 
 // The expected number of GIF frames: whole seconds of the clip, in source
@@ -18,11 +21,26 @@ struct TSaveMessages {
 std::int64_t EstimateGifFrames(std::int64_t clipStart, std::int64_t clipEnd, double frameDurationMs,
                                int samplingStep);
 
+// The memory a conversion takes at its peak, in bytes: the document keeps
+// every frame's pixels (a byte each) until it is written, over a base of
+// about 120 MB for the decoder, the pictures and the program.
+std::int64_t EstimateConversionMemory(std::int64_t frames, int width, int height);
+
+// The computer's physical memory in bytes (0 when it cannot be told).
+std::int64_t MachineMemory();
+
+// What a save needs to know about memory: the estimate and the machine's.
+struct TMemoryCheck {
+    std::int64_t needed = 0;
+    std::int64_t machine = 0;
+};
+
 // The question to ask before a large conversion, or "" when none is due:
 // the frame-count line when estimate > maxFrames (every "1%" replaced by the
-// estimate), the size line once when width or height > maxWH, then the
-// closing question. Lines end with "\r\n".
+// estimate), the size line once when width or height > maxWH, the memory
+// line when the job needs more than half the machine's memory (every "1%"
+// replaced by the megabytes), then the closing question. Lines end with "\r\n".
 std::string SizeWarning(std::int64_t estimate, int width, int height, int maxFrames, int maxWH,
-                        const TSaveMessages& messages = {});
+                        const TSaveMessages& messages = {}, const TMemoryCheck& memory = {});
 
 } // namespace lumaroll

@@ -23,6 +23,7 @@ MS_Process3=正在压缩......
 MS_Process4=正在保存......
 MS_Len=长度
 MS_InfoSameFile=不能用 GIF 覆盖生成它的视频。
+MS_InfoMemory=生成此 GIF 约需 1% MB 内存，超过本机内存的一半。
 MS_InfoNotFile=GIF 只能保存为普通文件。
 
 [FrmLumaroll]

@@ -23,6 +23,7 @@ MS_Process3=Compressing......
 MS_Process4=Saving......
 MS_Len=Length
 MS_InfoSameFile=The GIF can not be saved over the video it is made from.
+MS_InfoMemory=This GIF will take about 1% MB of memory while it is made, more than half of this computer's memory.
 MS_InfoNotFile=The GIF can only be saved as a regular file.
 
 [FrmLumaroll]

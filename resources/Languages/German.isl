@@ -23,6 +23,7 @@ MS_Process3=Komprimierung......
 MS_Process4=Speichern......
 MS_Len=Länge
 MS_InfoSameFile=Das GIF kann nicht über das Video gespeichert werden, aus dem es entsteht.
+MS_InfoMemory=Dieses GIF braucht beim Erstellen etwa 1% MB Arbeitsspeicher, mehr als die Hälfte des Speichers dieses Computers.
 MS_InfoNotFile=Das GIF kann nur als gewöhnliche Datei gespeichert werden.
 
 [FrmLumaroll]

@@ -135,6 +135,24 @@ private slots:
         }
         QVERIFY(QFile::exists(folder.path("Temp/wp.png"))); // the Temp folder is made
         {
+            // A picture that does not decode whole is no watermark.
+            QFile whole(folder.path("Temp/wp.png"));
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            const QByteArray bytes = whole.readAll();
+            whole.close();
+            folder.write("Temp/cut.png", "");
+            QFile cut(folder.path("Temp/cut.png"));
+            QVERIFY(cut.open(QIODevice::WriteOnly));
+            cut.write(bytes.left(bytes.size() - 20));
+            cut.close();
+            folder.write("Options.ini", "[GIF]\nWM=Temp/wp.png\n");
+            QVERIFY(QFile::remove(folder.path("Temp/wp.png")));
+            QVERIFY(QFile::copy(folder.path("Temp/cut.png"), folder.path("Temp/wp.png")));
+            auto f = folder.window();
+            QCOMPARE(f->Watermark().width, 0);
+            f->SetWatermark(mark, -3, 7);
+        }
+        {
             auto f = folder.window();
             QCOMPARE(f->Watermark().width, 12);
             QCOMPARE(f->Watermark().pixels[3], std::uint8_t{200}); // alpha kept

@@ -27,6 +27,11 @@ Result cli(const std::string& args) {
     return r;
 }
 
+std::string contents(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 class Cli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -155,11 +160,15 @@ TEST_F(Cli, FailuresLeaveNoFile) {
     const Result bad = cli("convert " + file("mark.png") + " -o " + file("none.gif"));
     EXPECT_EQ(bad.status, 1);
     EXPECT_FALSE(fs::exists(path("none.gif")));
-}
 
-std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    // A watermark picture that does not decode whole is an error, not a blank mark.
+    const std::string mark = contents(path("mark.png"));
+    std::ofstream(path("cut.png"), std::ios::binary) << mark.substr(0, mark.size() / 2);
+    const Result cut = cli("convert " + file("clip.mp4") + " -o " + file("none.gif") +
+                           " --watermark " + file("cut.png") + " -q");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.err.find("watermark"), std::string::npos) << cut.err;
+    EXPECT_FALSE(fs::exists(path("none.gif")));
 }
 
 TEST_F(Cli, RefusesTargetsThatWouldLoseData) {

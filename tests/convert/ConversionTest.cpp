@@ -326,6 +326,22 @@ TEST(SaveCheck, EstimateAndWarnings) {
     EXPECT_EQ(SizeWarning(5, 10, 501, 100, 500),
               "A large width or height will make the Gif file too large and will affect the "
               "processing speed.\r\nDo you really want to continue?");
+    EXPECT_EQ(EstimateGifFrames(0, 10000000, -1.0, 1), 1) << "no usable rate: no wild count";
+}
+
+TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
+    // 30 s of 4K at 30 fps keeps 900 frames of 8.3 Mpx: about 7.6 GB.
+    const std::int64_t need = EstimateConversionMemory(900, 3840, 2160);
+    EXPECT_EQ(need, (std::int64_t{120} << 20) + std::int64_t{900} * 3840 * 2160);
+    TSaveMessages m;
+    m.InfoMemory = "about 1% MB";
+    const std::int64_t gib = std::int64_t{1} << 30;
+    EXPECT_EQ(SizeWarning(5, 10, 10, 100, 500, m, {.needed = need, .machine = 8 * gib}),
+              "about " + std::to_string((need + (1 << 20) - 1) >> 20) + " MB\r\n" + m.Continue);
+    EXPECT_EQ(SizeWarning(5, 10, 10, 100, 500, m, {.needed = need, .machine = 24 * gib}), "");
+    EXPECT_EQ(SizeWarning(5, 10, 10, 100, 500, m, {.needed = need, .machine = 0}), "")
+        << "a machine that does not tell its memory is not warned about";
+    EXPECT_GT(MachineMemory(), 0);
 }
 
 } // namespace
