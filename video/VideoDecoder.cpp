@@ -30,8 +30,10 @@ struct TVideoDecoder::State {
     bool endOfStream = false;
     std::int64_t frameTime = kNoTime;
     ScalerHandle scaler;
+    std::string path; // the open file
 
     void close() {
+        path.clear();
         codec.reset();
         format.reset();
         scaler.reset();
@@ -168,6 +170,7 @@ bool TVideoDecoder::OpenFile(const std::string& path) {
         return false;
     }
     s.format.reset(opened);
+    s.path = path;
     if (avformat_find_stream_info(s.format.get(), nullptr) < 0) {
         s.close();
         return false;
@@ -276,6 +279,14 @@ bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {
     return true;
 }
 
+bool TVideoDecoder::Rewind() {
+    // Opened anew: the first packets then come exactly as they came the
+    // first time, with the time stamps the demuxer worked out while it read
+    // the stream information (a seek to the start may lose them).
+    const std::string path = state_->path;
+    return !path.empty() && OpenFile(path);
+}
+
 bool TVideoDecoder::DecodeNextFrame() {
     State& s = *state_;
     if (s.codec == nullptr) {
@@ -314,6 +325,10 @@ std::int64_t TVideoDecoder::FrameDuration() const {
 
 bool TVideoDecoder::EndOfStream() const {
     return state_->endOfStream;
+}
+
+bool TVideoDecoder::FrameIsInterlaced() const {
+    return state_->hasPicture && state_->current->interlaced_frame != 0;
 }
 
 bool TVideoDecoder::FrameIsKey() const {

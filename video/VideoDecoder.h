@@ -63,6 +63,9 @@ public:
 
     // Repositions the reader near target (see SeekFlags); does not decode.
     bool SeekTo(int flags, std::int64_t target);
+    // Puts the reader back at the very start of the file, as just after
+    // opening it (the file is opened again); does not decode.
+    bool Rewind();
     // Decodes the next picture of the video stream; false at the end.
     bool DecodeNextFrame();
     // The first key frame after the current picture.
@@ -85,6 +88,8 @@ public:
     bool EndOfStream() const;
     // Whether the current picture is a key frame.
     bool FrameIsKey() const;
+    // Whether the current picture is interlaced (two fields).
+    bool FrameIsInterlaced() const;
 
 private:
     struct State;

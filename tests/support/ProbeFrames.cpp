@@ -46,12 +46,14 @@ std::vector<ProbedFrame> probeFrames(const std::string& path) {
     std::int64_t previous = 0;
     for (std::string line; std::getline(lines, line);) {
         const auto comma = line.find(',');
-        if (comma == std::string::npos) {
+        // Only "key,time" lines: side data of a frame comes on lines of its own.
+        if (comma != 1 || (line[0] != '0' && line[0] != '1')) {
             continue;
         }
         ProbedFrame f;
-        f.key = line.substr(0, comma) == "1";
-        const std::string ts = line.substr(comma + 1);
+        f.key = line[0] == '1';
+        std::string ts = line.substr(comma + 1);
+        ts = ts.substr(0, ts.find(','));
         f.time = ts.empty() || ts == "N/A" ? previous
                                            : rescale(std::stoll(ts) - start, num * 1000000, den);
         previous = f.time;

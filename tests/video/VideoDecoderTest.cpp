@@ -9,6 +9,7 @@
 #include "video/VideoOpen.h"
 #include "video/VideoSeek.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -252,6 +253,49 @@ TEST(VideoSeek, AccurateSeekEndsOnTheFirstPictureAtOrAfterTheTarget) {
         {.accurate = true, .showError = true, .showProgress = true, .frameDurationMs = frameMs},
         &past));
     EXPECT_EQ(past.failures, 1);
+}
+
+TEST(VideoSeek, SeeksLandOnTheRightPictureInStreamsWithoutAnIndex) {
+    // Transport and program streams land near a packet, not on a key frame:
+    // every accurate seek must still end on the picture ffprobe lists at or
+    // after the target, and every fast seek on a picture at or before it.
+    std::vector<std::string> files;
+    for (const char* made : {"h264_long_gop.ts", "mpeg2_long_gop.vob", "raw25.y4m"}) {
+        files.push_back(test::MadeClips::Get()[made]);
+    }
+    if (const std::string media = test::mediaDir(); !media.empty()) {
+        for (const char* real : {"h264_1080i_2997fps_ac3_camcorder.mts",
+                                 "h264_400x170_24fps_aac_nonzero_start.ts",
+                                 "mpeg1_320x240_2997fps.mpg"}) {
+            files.push_back(media + "/" + real);
+        }
+    }
+    for (const std::string& path : files) {
+        ASSERT_FALSE(path.empty());
+        auto probed = test::probeFrames(path);
+        ASSERT_GT(probed.size(), 10u) << path;
+        std::sort(probed.begin(), probed.end(),
+                  [](const auto& a, const auto& b) { return a.time < b.time; });
+        TVideoDecoder decoder;
+        ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable) << path;
+        const double frameMs = ReadVideoFacts(decoder).FFrameDuration;
+        const std::size_t stride = std::max<std::size_t>(probed.size() / 12, 1);
+        for (std::size_t k = 0; k < probed.size(); k += stride) {
+            ASSERT_TRUE(SeekToTime(decoder, probed[k].time, {.frameDurationMs = frameMs}))
+                << path << " picture " << k;
+            EXPECT_EQ(decoder.FrameTime(), probed[k].time) << path << " picture " << k;
+            if (k + 1 < probed.size()) {
+                ASSERT_TRUE(
+                    SeekToTime(decoder, probed[k].time + 1, {.frameDurationMs = frameMs}));
+                EXPECT_EQ(decoder.FrameTime(), probed[k + 1].time) << path << " after " << k;
+            }
+            ASSERT_TRUE(SeekToTime(decoder, probed[k].time,
+                                   {.accurate = false, .frameDurationMs = frameMs}))
+                << path << " fast " << k;
+            EXPECT_FALSE(decoder.EndOfStream()) << path << " fast " << k;
+            EXPECT_LE(decoder.FrameTime(), probed[k].time) << path << " fast " << k;
+        }
+    }
 }
 
 TEST(VideoSeek, FastSeekLandsOnAKeyFrame) {

@@ -36,6 +36,12 @@ MadeClips::MadeClips() {
                      "-pix_fmt yuv420p");
     make("vfr.mkv", src + " -t 4 -vf \"select='not(mod(n\\,3))+eq(n\\,10)'\" -vsync vfr "
                           "-c:v libx264 -pix_fmt yuv420p");
+    // Transport and program streams with long key-frame intervals, as
+    // camcorders, TV recorders and DVDs write them, and raw YUV frames.
+    make("h264_long_gop.ts", src + " -t 8 -c:v libx264 -bf 2 -g 120 -sc_threshold 0 "
+                                   "-pix_fmt yuv420p -f mpegts");
+    make("mpeg2_long_gop.vob", src + " -t 6 -c:v mpeg2video -bf 2 -g 60 -f vob");
+    make("raw25.y4m", src + " -t 2 -pix_fmt yuv420p");
     make("raw.h264", src + " -t 1 -c:v libx264 -pix_fmt yuv420p -f h264");
     make("tiny.mp4", "-f lavfi -i testsrc2=size=16x16:rate=25 -t 1 -c:v libx264 -pix_fmt yuv420p");
     make("uhd.mp4", "-f lavfi -i testsrc2=size=3840x2160:rate=25 -t 0.12 -c:v libx264 -preset "
