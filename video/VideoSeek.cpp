@@ -33,10 +33,9 @@ bool onFrameGrid(std::int64_t t, double frameUs) {
 // its time stamp cannot be trusted. Nor can an interlaced picture off the
 // frame grid: the seek landed on its second field, and every picture after
 // it would carry a time half a frame late.
-bool landsAtOrBefore(TVideoDecoder& decoder, std::int64_t t, std::int64_t target,
-                     double frameUs) {
-    return decoder.SeekTo(SeekBackward, t) && decoder.DecodeNextFrame() &&
-           decoder.FrameIsKey() && decoder.FrameTime() <= target &&
+bool landsAtOrBefore(TVideoDecoder& decoder, std::int64_t t, std::int64_t target, double frameUs) {
+    return decoder.SeekTo(SeekBackward, t) && decoder.DecodeNextFrame() && decoder.FrameIsKey() &&
+           decoder.FrameTime() <= target &&
            (!decoder.FrameIsInterlaced() || onFrameGrid(decoder.FrameTime(), frameUs));
 }
 
@@ -69,7 +68,8 @@ void reportLocating(const TVideoDecoder& decoder, std::int64_t target, double fr
                     ProgressSink& sink) {
     const std::int64_t seconds = (target - decoder.FrameTime()) / 1000000;
     const double frames = static_cast<double>(seconds) / frameDurationMs * 1000.0;
-    const auto total = std::isfinite(frames) ? static_cast<std::int64_t>(std::nearbyint(frames)) : 0;
+    const auto total =
+        std::isfinite(frames) ? static_cast<std::int64_t>(std::nearbyint(frames)) : 0;
     sink.Report({.phase = ProgressCaption::Locating, .position = 0, .total = total});
 }
 

@@ -264,9 +264,9 @@ TEST(VideoSeek, SeeksLandOnTheRightPictureInStreamsWithoutAnIndex) {
         files.push_back(test::MadeClips::Get()[made]);
     }
     if (const std::string media = test::mediaDir(); !media.empty()) {
-        for (const char* real : {"h264_1080i_2997fps_ac3_camcorder.mts",
-                                 "h264_400x170_24fps_aac_nonzero_start.ts",
-                                 "mpeg1_320x240_2997fps.mpg"}) {
+        for (const char* real :
+             {"h264_1080i_2997fps_ac3_camcorder.mts", "h264_400x170_24fps_aac_nonzero_start.ts",
+              "mpeg1_320x240_2997fps.mpg"}) {
             files.push_back(media + "/" + real);
         }
     }
@@ -285,8 +285,7 @@ TEST(VideoSeek, SeeksLandOnTheRightPictureInStreamsWithoutAnIndex) {
                 << path << " picture " << k;
             EXPECT_EQ(decoder.FrameTime(), probed[k].time) << path << " picture " << k;
             if (k + 1 < probed.size()) {
-                ASSERT_TRUE(
-                    SeekToTime(decoder, probed[k].time + 1, {.frameDurationMs = frameMs}));
+                ASSERT_TRUE(SeekToTime(decoder, probed[k].time + 1, {.frameDurationMs = frameMs}));
                 EXPECT_EQ(decoder.FrameTime(), probed[k + 1].time) << path << " after " << k;
             }
             ASSERT_TRUE(SeekToTime(decoder, probed[k].time,
