@@ -1,6 +1,7 @@
 #include "ConversionDriver.h"
 
 #include "AtomicFile.h"
+#include "FrameTimeline.h"
 #include "GifTarget.h"
 #include "gif/document/GIFAppExtNSLoop.h"
 #include "gif/document/GIFGraphicControlExtension.h"
@@ -17,24 +18,48 @@ namespace lumaroll {
 
 namespace {
 
-// The running total of display time, turned into per-frame delays.
-class DelayClock {
+// The media time of each picture of a clip: its time stamp, kept from
+// going backwards; where the stamp is missing, the previous picture's time
+// plus one picture's duration.
+class PictureClock {
 public:
-    explicit DelayClock(double speedFactor) : speedFactor_(speedFactor) {}
+    explicit PictureClock(std::int64_t nominal) : nominal_(std::max<std::int64_t>(nominal, 1)) {}
 
-    // Adds a frame's media time (milliseconds) and returns its delay in hundredths.
-    std::uint16_t Next(double milliseconds) {
-        total_ += milliseconds;
-        const double rounded = std::nearbyint(total_ * speedFactor_ / 10.0);
-        const double delay = rounded - shown_;
-        shown_ = rounded;
-        return static_cast<std::uint16_t>(std::clamp(delay, 0.0, 65535.0));
+    // The time of the picture the source stands on; once per picture.
+    std::int64_t Next(const TFrameSource& source) {
+        std::int64_t t = source.FrameTime();
+        if (t == kNoTime) {
+            t = previous_ == kNoTime ? 0 : previous_ + durationOf(source);
+        }
+        if (previous_ != kNoTime) {
+            t = std::max(t, previous_);
+            if (t > previous_) {
+                interval_ = t - previous_;
+            }
+        }
+        previous_ = t;
+        return t;
     }
 
+    // Where the picture the source stands on ends.
+    std::int64_t EndOf(const TFrameSource& source) const { return previous_ + durationOf(source); }
+
 private:
-    double speedFactor_;
-    double total_ = 0;
-    double shown_ = 0;
+    // The picture's own duration where it agrees with the pictures before
+    // it (some streams give one field's), else the last interval between
+    // pictures, else the stream's nominal frame duration.
+    std::int64_t durationOf(const TFrameSource& source) const {
+        const std::int64_t own = source.FrameDuration();
+        const bool ownUsable = own != kNoTime && own > 0;
+        if (interval_ > 0) {
+            return ownUsable && own * 2 > interval_ && own < interval_ * 2 ? own : interval_;
+        }
+        return ownUsable ? own : nominal_;
+    }
+
+    std::int64_t nominal_;
+    std::int64_t previous_ = kNoTime;
+    std::int64_t interval_ = 0;
 };
 
 // Thrown out of the run (through the document's progress events too) when
@@ -92,38 +117,46 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
                   .total = clip.FClipEnd - base + 1,
                   .cancellable = true});
     const int n = std::max(params.samplingStep, 1);
-    int k = 1;
-    double accumulated = clip.FFrameDuration;
-    DelayClock clock(params.speedFactor);
-    std::int64_t position = 0;
-    for (;;) {
-        // A picture without a time leaves the bar where it was.
-        const std::int64_t time = source.FrameTime();
-        if (time != kNoTime) {
-            position = std::max<std::int64_t>(time - base, 0);
+    PictureClock clock(std::llround(clip.FFrameDuration * 1000.0));
+    TFrameTimeline<TBitmap> timeline(params.speedFactor);
+    auto add = [&](TFrameTimeline<TBitmap>::Timed timed, bool last) {
+        const int index = document.AddFrame(timed.frame);
+        TGIFSubImage* frame = document.Frames.Frame(index);
+        if (params.loop && index == 0) {
+            appendLoop(frame, 0);
+        } else if (!params.loop && last) {
+            appendLoop(frame, 1);
         }
-        report(sink,
-               {.phase = ProgressCaption::Processing, .position = position, .cancellable = true});
-        const bool last = source.EndOfStream() || source.FrameTime() >= clip.FClipEnd;
-        if (n == 1 || k % n == 1 || last) {
+        frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(timed.delay);
+    };
+    int k = 1;
+    bool takenCurrent = false;
+    std::int64_t time = clock.Next(source);
+    for (;;) {
+        report(sink, {.phase = ProgressCaption::Processing,
+                      .position = std::max<std::int64_t>(time - base, 0),
+                      .cancellable = true});
+        // At the end of the stream the last picture decoded is still the
+        // current one; it ends the clip, taken once.
+        const bool last = source.EndOfStream() || time >= clip.FClipEnd;
+        if (!(takenCurrent && source.EndOfStream()) && (n == 1 || k % n == 1 || last)) {
             source.CopyFrameTo(decoded);
-            const int index = document.AddFrame(preparer.Prepare(decoded, options));
-            TGIFSubImage* frame = document.Frames.Frame(index);
-            if (params.loop && index == 0) {
-                appendLoop(frame, 0);
-            } else if (!params.loop && last) {
-                appendLoop(frame, 1);
+            if (auto done = timeline.Take(preparer.Prepare(decoded, options), time)) {
+                add(std::move(*done), false);
             }
-            frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(
-                clock.Next(accumulated));
-            accumulated = 0;
+            takenCurrent = true;
         }
         if (last) {
             break;
         }
-        source.DecodeNextFrame();
-        accumulated += clip.FFrameDuration;
+        if (source.DecodeNextFrame()) {
+            time = clock.Next(source);
+            takenCurrent = false;
+        }
         ++k;
+    }
+    if (auto done = timeline.Finish(clock.EndOf(source))) {
+        add(std::move(*done), true);
     }
     // The document's progress moves the bar of the phase on show.
     ProgressCaption phase = ProgressCaption::Compressing;

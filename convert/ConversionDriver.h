@@ -56,10 +56,12 @@ inline constexpr std::uint8_t kConversionOptimizeOptions =
 // video itself or not a regular file, a folder that cannot take the file
 // and a GIF side over 65535 pixels raise before any work is done.
 //
-// Delays: the media time accumulated since the clip start is rounded (halves
-// to even, in hundredths of a second, scaled by the speed) and every frame
-// gets the difference between the rounded totals, so the GIF's total display
-// time follows the clip; a delay is at most 65535.
+// Delays come from the media: a taken frame shows from its picture's time
+// to the next taken picture's (the last one for its own duration), scaled
+// by the speed and rounded on the running total, so the GIF's total display
+// time follows the clip. A frame that would show for less than 2 hundredths
+// is left out and its time goes to the next one (see TFrameTimeline); the
+// nominal frame duration only stands in where a stream has no usable times.
 TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
                                     const TClipInfo& clip, ProgressSink& sink);
 

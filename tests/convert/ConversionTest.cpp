@@ -134,7 +134,7 @@ TEST(Conversion, SamplingTakesEveryNthAndTheLastFrame) {
         std::vector<int> delays; // hundredths
     };
     for (const Case& c :
-         {Case{10, {4, 40, 40, 16}}, Case{2, {4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+         {Case{10, {40, 40, 16, 4}}, Case{2, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 4}},
           Case{1, std::vector<int>(25, 4)}}) {
         const Outcome run = convert(clip, params(out.file("n.gif"), c.n));
         ASSERT_TRUE(run.written);
@@ -150,9 +150,11 @@ TEST(Conversion, SpeedScalesDelaysAndTotalsFollowTheClip) {
     test::TempDir out;
     auto p = params(out.file("speed.gif"), 10);
     p.speedFactor = 100.0 / 200;
-    EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{2, 20, 20, 8}));
+    EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{20, 20, 8, 2}));
     p.speedFactor = 100.0 / 500;
-    EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{1, 8, 8, 3}));
+    // 1 s at five times the speed is 20 hundredths; the last frame's 0.8
+    // is held at the shortest delay viewers honour.
+    EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{8, 8, 3, 2}));
 
     // 30 pictures at 29.97 fps last 1.001 s: 100 hundredths, not 30 x 3.
     const Outcome ntsc = convert(madeClip("ntsc30.mp4"), params(out.file("ntsc.gif"), 1));
@@ -163,11 +165,16 @@ TEST(Conversion, SpeedScalesDelaysAndTotalsFollowTheClip) {
         EXPECT_TRUE(v == 3 || v == 4) << v;
     }
 
-    // 60 fps at speed 500: 0.33 hundredths a picture; totals still add up.
+    // 60 fps at speed 500: 0.33 hundredths a picture. Pictures are left out
+    // until a frame shows for 2 hundredths; the total stays within one
+    // hundredth a frame of the 4 hundredths the clip lasts.
     auto fast = params(out.file("fast.gif"), 1);
     fast.speedFactor = 100.0 / 500;
     const std::vector<int> f = delays(convert(madeClip("fast60.mp4"), fast).gif);
-    EXPECT_EQ(std::accumulate(f.begin(), f.end(), 0), 4);
+    for (int v : f) {
+        EXPECT_GE(v, 2);
+    }
+    EXPECT_NEAR(std::accumulate(f.begin(), f.end(), 0), 4, static_cast<double>(f.size()));
 }
 
 TEST(Conversion, LoopingOffOneFrameAndEndBeyondTheLastPicture) {

@@ -93,15 +93,17 @@ TEST_F(Driver, SamplingTakesEveryNthAndTheLastPicture) {
         std::initializer_list<int> pictures;
         std::vector<int> delays;
     };
+    // Each frame shows until the next taken picture; the last for its own frame.
     const Case cases[] = {
-        {10, 100, {0, 10, 20, 24}, {4, 40, 40, 16}},
-        {10, 200, {0, 10, 20, 24}, {2, 20, 20, 8}},
+        {10, 100, {0, 10, 20, 24}, {40, 40, 16, 4}},
+        {10, 200, {0, 10, 20, 24}, {20, 20, 8, 2}},
         {2,
          100,
          {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24},
-         {4, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+         {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 4}},
         {1, 100, {0, 1, 2, 3, 4}, {4, 4, 4, 4, 4}},
     };
+
     for (const Case& c : cases) {
         const int count = c.n == 1 ? 5 : 25;
         SyntheticFrameSource source(SyntheticFrameSource::Regular(count, 40000));
@@ -136,7 +138,9 @@ TEST_F(Driver, TheClipsEnds) {
 
 TEST_F(Driver, MissingAndRepeatedTimeStamps) {
     // A repeated stamp and a picture without one neither stop the clip
-    // early nor run it past its end.
+    // early nor run it past its end. The first of two pictures at one time
+    // shows for no time and is left out; a picture without a stamp follows
+    // the one before it by a frame.
     SyntheticFrameSource source(Pictures{{0, kNoTime},
                                          {40000, kNoTime},
                                          {40000, kNoTime},
@@ -146,7 +150,8 @@ TEST_F(Driver, MissingAndRepeatedTimeStamps) {
                                          {240000, kNoTime}});
     const Result run = convert(source, 40000, 200000);
     ASSERT_EQ(run.outcome, TConversionOutcome::Written);
-    EXPECT_EQ(run.colors, colorsOf({1, 2, 3, 4, 5}));
+    EXPECT_EQ(run.colors, colorsOf({2, 3, 4, 5}));
+    EXPECT_EQ(run.delays, (std::vector<int>{4, 8, 4, 4}));
 }
 
 TEST_F(Driver, AStopInAnyPhaseLeavesNoFile) {
