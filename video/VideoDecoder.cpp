@@ -31,9 +31,11 @@ struct TVideoDecoder::State {
     std::int64_t frameTime = kNoTime;
     ScalerHandle scaler;
     std::string path; // the open file
+    std::int64_t measuredDuration = 0;
 
     void close() {
         path.clear();
+        measuredDuration = 0;
         codec.reset();
         format.reset();
         scaler.reset();
@@ -249,12 +251,30 @@ TStreamInfo TVideoDecoder::StreamInfo() const {
     info.width = st->codecpar->width;
     info.height = st->codecpar->height;
     AVRational rate = st->avg_frame_rate;
-    if (rate.num == 0 || rate.den == 0) {
-        rate = st->r_frame_rate;
+    if (!PlausibleRate(rate.num, rate.den)) {
+        if (state_->measuredDuration > 0) {
+            rate = {1000000,
+                    static_cast<int>(std::min<std::int64_t>(state_->measuredDuration, INT32_MAX))};
+        } else if (rate.num == 0 || rate.den == 0) {
+            rate = st->r_frame_rate;
+        }
     }
     info.rateNum = rate.num;
     info.rateDen = rate.den;
     return info;
+}
+
+bool TVideoDecoder::HasAverageRate() const {
+    const AVStream* st = state_->stream;
+    return st != nullptr && PlausibleRate(st->avg_frame_rate.num, st->avg_frame_rate.den);
+}
+
+void TVideoDecoder::SetMeasuredFrameDuration(std::int64_t duration) {
+    state_->measuredDuration = duration;
+}
+
+bool PlausibleRate(int num, int den) {
+    return num > 0 && den > 0 && num <= 240LL * den && num >= den;
 }
 
 bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {

@@ -28,6 +28,9 @@ struct TStreamInfo {
 // picture. Times are microseconds from the start time of that stream.
 // Everything runs synchronously on the calling thread; the codec may use
 // its own worker threads.
+// Whether num/den frames a second is a rate a video plausibly has (1 ... 240).
+bool PlausibleRate(int num, int den);
+
 // Whether path names a regular file (links followed).
 bool IsRegularFile(const std::string& path);
 
@@ -58,8 +61,14 @@ public:
     // The container's duration, when it gives one.
     std::optional<std::int64_t> ContainerDuration() const;
     // Size and frame rate of the first video stream: the average rate when
-    // both parts are non-zero, else the base rate.
+    // it is plausible (1 ... 240 per second), else the rate measured from
+    // the pictures' times when one was (SetMeasuredFrameDuration), else the
+    // base rate.
     TStreamInfo StreamInfo() const;
+    // Whether the stream gives a plausible average rate of its own.
+    bool HasAverageRate() const;
+    // The frame duration measured from the first pictures, in microseconds.
+    void SetMeasuredFrameDuration(std::int64_t duration);
 
     // Repositions the reader near target (see SeekFlags); does not decode.
     bool SeekTo(int flags, std::int64_t target);

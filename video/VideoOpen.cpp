@@ -2,7 +2,9 @@
 
 #include "VideoDecoder.h"
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <vector>
 
 namespace lumaroll {
 
@@ -14,6 +16,38 @@ bool isStillImageReader(const std::string& name) {
     const std::string pipe = "_pipe";
     return name == "image2" || (name.size() > pipe.size() &&
                                 name.compare(name.size() - pipe.size(), pipe.size(), pipe) == 0);
+}
+
+// A stream that gives no plausible rate (variable-rate containers report a
+// clock, 120 or 1000 per second): the typical time between its first
+// pictures (the median), or with one picture the container's duration.
+// The reader is put back at the start.
+void measureFrameDuration(TVideoDecoder& decoder) {
+    std::vector<std::int64_t> times;
+    while (times.size() < 16 && decoder.DecodeNextFrame()) {
+        times.push_back(decoder.FrameTime());
+    }
+    std::sort(times.begin(), times.end());
+    std::vector<std::int64_t> gaps;
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        if (times[i] > times[i - 1]) {
+            gaps.push_back(times[i] - times[i - 1]);
+        }
+    }
+    std::int64_t duration = 0;
+    if (!gaps.empty()) {
+        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        duration = gaps[gaps.size() / 2];
+    } else if (!times.empty()) {
+        duration = decoder.ContainerDuration().value_or(0);
+    }
+    if (duration >= 1000) {
+        decoder.SetMeasuredFrameDuration(duration);
+    }
+    decoder.Rewind();
+    if (duration >= 1000) {
+        decoder.SetMeasuredFrameDuration(duration); // kept over the new start
+    }
 }
 
 } // namespace
@@ -57,6 +91,9 @@ OpenResult OpenVideoFile(TVideoDecoder& decoder, const std::string& path) {
     }
     if (!decoder.ContainerDuration()) {
         return OpenNoDuration;
+    }
+    if (!decoder.HasAverageRate()) {
+        measureFrameDuration(decoder);
     }
     return OpenUsable;
 }

@@ -6,11 +6,13 @@
 #include "convert/SizeRule.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
+#include "support/ProbeFrames.h"
 #include "support/Process.h"
 #include "video/DecoderFrameSource.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoOpen.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -311,13 +313,32 @@ TEST(Conversion, RealClipEndToEnd) {
     test::TempDir out;
     for (const char* name :
          {"h264_960x540_2997fps_bframes_aac.mp4", "h264_400x170_24fps_aac_nonzero_start.ts",
-          "msmpeg4v3_160x120_wmav2.asf", "wmv2_640x356_1frame.wmv"}) {
-        const Outcome run = convert(media + "/" + name, params(out.file("real.gif"), 3, 25));
+          "msmpeg4v3_160x120_wmav2.asf", "wmv2_640x356_1frame.wmv",
+          "h264_720p_vfr_rotated180_aac.mp4", "mpeg1_320x240_2997fps.mpg"}) {
+        const std::string path = media + "/" + name;
+        const Outcome run = convert(path, params(out.file("real.gif"), 3, 25));
         ASSERT_TRUE(run.written) << name;
-        EXPECT_FALSE(run.gif.frames.empty()) << name;
         const auto frames =
             test::ffmpegFrames(out.file("real.gif"), run.gif.canvasWidth, run.gif.canvasHeight);
-        EXPECT_FALSE(frames.empty()) << name << ": ffmpeg decodes it";
+        EXPECT_EQ(frames.size(), run.gif.frames.size()) << name << ": ffmpeg decodes it";
+
+        // The whole clip: every third picture and the last (fewer where the
+        // optimizer drops a repeat), showing as long as the pictures last
+        // in the media, within a hundredth a frame.
+        auto probed = test::probeFrames(path);
+        ASSERT_FALSE(probed.empty()) << name;
+        std::sort(probed.begin(), probed.end(),
+                  [](const auto& a, const auto& b) { return a.time < b.time; });
+        const std::size_t taken = (probed.size() + 2) / 3 + 1;
+        EXPECT_LE(run.gif.frames.size(), taken) << name;
+        EXPECT_GE(run.gif.frames.size(), std::min<std::size_t>(taken - 1, 2)) << name;
+        const std::int64_t last =
+            probed.size() > 1 ? probed.back().time - probed[probed.size() - 2].time : 0;
+        const double lasts = static_cast<double>(probed.back().time + last - probed.front().time);
+        const std::vector<int> d = delays(run.gif);
+        EXPECT_NEAR(std::accumulate(d.begin(), d.end(), 0), lasts / 10000.0,
+                    static_cast<double>(d.size()) + 2)
+            << name;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
+#include <random>
 
 namespace lumaroll {
 namespace {
@@ -113,6 +114,49 @@ TEST_F(Driver, SamplingTakesEveryNthAndTheLastPicture) {
         EXPECT_EQ(run.delays, c.delays) << "N = " << c.n << ", speed " << c.speed;
         EXPECT_EQ(source.copies, static_cast<int>(c.pictures.size()))
             << "pictures that are not taken are not copied";
+    }
+}
+
+TEST_F(Driver, DelaysFollowTheMediaAtEveryRate) {
+    // Fast, slow, sped-up and irregular sources: no delay below 2
+    // hundredths, and the GIF lasts as long as the clip (scaled by the
+    // speed) within a hundredth a frame.
+    struct Case {
+        const char* name;
+        double fps;
+        int speed;
+        int n;
+        bool irregular;
+    };
+    const Case cases[] = {
+        {"60 fps", 60, 100, 1, false},          {"120 fps", 120, 100, 1, false},
+        {"30 fps at 200 %", 30, 200, 1, false}, {"29.97 fps", 30000.0 / 1001, 100, 1, false},
+        {"60 fps at 500 %", 60, 500, 1, false}, {"25 fps, 1/3", 25, 100, 3, false},
+        {"variable", 30, 100, 1, true},         {"variable at 150 %", 24, 150, 2, true}};
+    std::mt19937 random(14);
+    for (const Case& c : cases) {
+        Pictures pictures;
+        std::int64_t t = 0;
+        const double frameUs = 1e6 / c.fps;
+        for (int i = 0; i < 150; ++i) {
+            std::int64_t next = std::llround((i + 1) * frameUs);
+            if (c.irregular) {
+                next = t + 5000 + static_cast<std::int64_t>(random() % 120000);
+            }
+            pictures.push_back({t, next - t});
+            t = next;
+        }
+        SyntheticFrameSource source(pictures);
+        const Result run = convert(source, 0, pictures.back().time, c.n, c.speed);
+        ASSERT_EQ(run.outcome, TConversionOutcome::Written) << c.name;
+        ASSERT_FALSE(run.delays.empty()) << c.name;
+        int total = 0;
+        for (int d : run.delays) {
+            EXPECT_GE(d, 2) << c.name;
+            total += d;
+        }
+        const double media = static_cast<double>(t) * (100.0 / c.speed) / 10000.0;
+        EXPECT_NEAR(total, media, static_cast<double>(run.delays.size())) << c.name;
     }
 }
 
