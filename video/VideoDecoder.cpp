@@ -4,6 +4,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -145,6 +146,59 @@ namespace {
 bool isPictureStream(const AVStream* s) {
     return s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
            (s->disposition & AV_DISPOSITION_ATTACHED_PIC) == 0;
+}
+
+} // namespace
+
+namespace {
+
+// The colour matrix of a picture for libswscale.
+int SwsColorspaceOf(const AVFrame* frame) {
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    default:
+        // Untagged: what common players assume, BT.709 for HD sizes and
+        // BT.601 for SD.
+        return frame->width >= 1280 || frame->height > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+// Whether a picture uses the full 0 ... 255 range rather than 16 ... 235.
+bool IsFullRange(const AVFrame* frame) {
+    switch (frame->format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+        return true;
+    default:
+        return frame->color_range == AVCOL_RANGE_JPEG;
+    }
+}
+
+// Makes the conversion to RGB follow the picture's colour matrix and range.
+void SetColorDetails(SwsContext* scaler, const AVFrame* frame) {
+    const AVPixFmtDescriptor* format =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    if (format == nullptr || (format->flags & AV_PIX_FMT_FLAG_RGB) != 0 ||
+        format->nb_components < 3) {
+        return; // RGB and grey pictures have no colour matrix
+    }
+    const int* coefficients = sws_getCoefficients(SwsColorspaceOf(frame));
+    sws_setColorspaceDetails(scaler, coefficients, IsFullRange(frame) ? 1 : 0, coefficients, 1, 0,
+                             1 << 16, 1 << 16);
 }
 
 } // namespace
@@ -468,6 +522,7 @@ bool TVideoDecoder::CopyFrameTo(BgraImage& image) {
     if (s.scaler == nullptr || f->width <= 0 || f->height <= 0) {
         return false; // the picture stays black
     }
+    SetColorDetails(s.scaler.get(), f);
     std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {f->width * 4, 0, 0, 0};
     sws_scale(s.scaler.get(), f->data, f->linesize, 0, f->height, dst, dstStride);

@@ -397,6 +397,57 @@ TEST(VideoDecoder, RgbPictureMatchesFfmpeg) {
     }
 }
 
+TEST(VideoDecoder, ColoursAsRecorded) {
+    // A flat orange-red encoded with each colour matrix and range the stream
+    // is tagged with comes back within 3 levels a channel; untagged HD is
+    // read as BT.709 and untagged SD as BT.601, as players do.
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    struct Case {
+        const char* name;
+        const char* size;
+        const char* matrix; // the scale filter's name for it
+        const char* tag;    // the stream's tag; "" for none
+        const char* range;  // tv or pc
+    };
+    const Case cases[] = {
+        {"BT.601", "320x240", "bt601", "smpte170m", "tv"},
+        {"BT.709", "1280x720", "bt709", "bt709", "tv"},
+        {"BT.709 full range", "1280x720", "bt709", "bt709", "pc"},
+        {"BT.2020", "1280x720", "bt2020", "bt2020nc", "tv"},
+        {"untagged HD", "1280x720", "bt709", "", "tv"},
+        {"untagged SD", "640x480", "bt601", "", "tv"},
+    };
+    const int in[3] = {0xE0, 0x40, 0x10};
+    test::TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.file("flat.mkv");
+        const std::string tags =
+            *c.tag == 0 ? std::string()
+                        : std::string(" -colorspace ") + c.tag + " -color_range " + c.range;
+        ASSERT_EQ(test::runCommand(
+                      std::string("ffmpeg -nostdin -v error -y -f lavfi -i "
+                                  "color=c=0xE04010:size=") +
+                      c.size + ",format=rgb24 -frames:v 1 -vf scale=out_color_matrix=" + c.matrix +
+                      ":out_range=" + c.range + ",format=yuv420p" + tags + " -c:v libx264 -qp 0 '" +
+                      path + "'"),
+                  0)
+            << c.name;
+        TVideoDecoder decoder;
+        ASSERT_TRUE(decoder.OpenFile(path)) << c.name;
+        ASSERT_TRUE(decoder.DecodeNextFrame()) << c.name;
+        BgraImage image;
+        ASSERT_TRUE(decoder.CopyFrameTo(image)) << c.name;
+        const std::uint8_t* centre =
+            image.pixels.data() + 4 * (static_cast<std::size_t>(image.height / 2) * image.width +
+                                       static_cast<std::size_t>(image.width / 2));
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_NEAR(centre[2 - ch], in[ch], 3) << c.name << " channel " << ch;
+        }
+    }
+}
+
 TEST(VideoDecoder, OddSizesAndDamagedFilesNeverHang) {
     struct Case {
         const char* file;
