@@ -33,6 +33,7 @@ int runInfo(const CliOptions& o) {
     const TVideoFacts facts = ReadVideoFacts(decoder);
     std::printf("format: %s\n", decoder.FormatName().c_str());
     std::printf("width: %d\nheight: %d\n", facts.FVideoWidth, facts.FVideoHeight);
+    std::printf("rotation: %d\n", decoder.Orientation().Degrees());
     std::printf("frame_rate: %d/%d\n", facts.rateNum, facts.rateDen);
     std::printf("frame_duration_ms: %.6f\n", facts.FFrameDuration);
     std::printf("duration_us: %lld\n", static_cast<long long>(facts.FDuration));

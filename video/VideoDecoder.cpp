@@ -9,10 +9,13 @@ extern "C" {
 }
 
 #include "FfmpegHandles.h"
+#include "Orientation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <utility>
 
 namespace lumaroll {
 
@@ -31,11 +34,14 @@ struct TVideoDecoder::State {
     bool endOfStream = false;
     std::int64_t frameTime = kNoTime;
     ScalerHandle scaler;
-    std::string path; // the open file
+    std::string path;         // the open file
+    TOrientation orientation; // how pictures are turned upright
+    BgraImage stored;         // a picture as stored, before it is turned
     std::int64_t measuredDuration = 0;
 
     void close() {
         path.clear();
+        orientation = {};
         measuredDuration = 0;
         codec.reset();
         format.reset();
@@ -201,6 +207,22 @@ void SetColorDetails(SwsContext* scaler, const AVFrame* frame) {
                              1 << 16, 1 << 16);
 }
 
+// How the stream's pictures stand upright: its display matrix, else the
+// older "rotate" tag.
+TOrientation orientationOf(const AVStream* stream) {
+    const std::uint8_t* matrix =
+        av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (matrix != nullptr) {
+        std::int32_t values[9];
+        std::memcpy(values, matrix, sizeof values);
+        return TOrientation::FromDisplayMatrix(values);
+    }
+    if (const AVDictionaryEntry* tag = av_dict_get(stream->metadata, "rotate", nullptr, 0)) {
+        return TOrientation::FromRotateTag(std::atoi(tag->value));
+    }
+    return {};
+}
+
 } // namespace
 
 bool IsRegularFile(const std::string& path) {
@@ -236,6 +258,9 @@ bool TVideoDecoder::OpenFile(const std::string& path) {
             s.stream = s.format->streams[i];
             break;
         }
+    }
+    if (s.stream != nullptr) {
+        s.orientation = orientationOf(s.stream);
     }
     if (s.stream == nullptr) {
         return true; // opened; the classification refuses it
@@ -304,6 +329,9 @@ TStreamInfo TVideoDecoder::StreamInfo() const {
     }
     info.width = st->codecpar->width;
     info.height = st->codecpar->height;
+    if (state_->orientation.transpose) {
+        std::swap(info.width, info.height);
+    }
     AVRational rate = st->avg_frame_rate;
     if (!PlausibleRate(rate.num, rate.den)) {
         if (state_->measuredDuration > 0) {
@@ -316,6 +344,10 @@ TStreamInfo TVideoDecoder::StreamInfo() const {
     info.rateNum = rate.num;
     info.rateDen = rate.den;
     return info;
+}
+
+TOrientation TVideoDecoder::Orientation() const {
+    return state_->orientation;
 }
 
 bool TVideoDecoder::HasAverageRate() const {
@@ -516,16 +548,21 @@ bool TVideoDecoder::CopyFrameTo(BgraImage& image) {
         return false;
     }
     const AVFrame* f = s.current.get();
-    image.resize(f->width, f->height);
+    // A picture that is stored turned goes through a picture of its own.
+    BgraImage& target = s.orientation.IsIdentity() ? image : s.stored;
+    target.resize(f->width, f->height);
     CachedScaler(s.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
                  f->height, AV_PIX_FMT_BGRA, SWS_BICUBIC);
     if (s.scaler == nullptr || f->width <= 0 || f->height <= 0) {
         return false; // the picture stays black
     }
     SetColorDetails(s.scaler.get(), f);
-    std::uint8_t* dst[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
+    std::uint8_t* dst[4] = {target.pixels.data(), nullptr, nullptr, nullptr};
     const int dstStride[4] = {f->width * 4, 0, 0, 0};
     sws_scale(s.scaler.get(), f->data, f->linesize, 0, f->height, dst, dstStride);
+    if (!s.orientation.IsIdentity()) {
+        TurnUpright(s.stored, s.orientation, image);
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "BgraImage.h"
 #include "FrameSource.h"
+#include "Orientation.h"
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,10 @@ public:
     int AudioStreamCount() const;
     // The container's duration, when it gives one.
     std::optional<std::int64_t> ContainerDuration() const;
+    // How the stream's pictures are turned to stand upright (its display
+    // matrix); CopyFrameTo hands them over upright and StreamInfo gives the
+    // upright size.
+    TOrientation Orientation() const;
     // Size and frame rate of the first video stream: the average rate when
     // it is plausible (1 ... 240 per second), else the rate measured from
     // the pictures' times when one was (SetMeasuredFrameDuration), else the

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace lumaroll {
@@ -445,6 +446,69 @@ TEST(VideoDecoder, ColoursAsRecorded) {
         for (int ch = 0; ch < 3; ++ch) {
             EXPECT_NEAR(centre[2 - ch], in[ch], 3) << c.name << " channel " << ch;
         }
+    }
+}
+
+// A copy of an MP4 file whose first track's display matrix turns it by
+// degrees clockwise (0, 90, 270), written into the track header.
+std::string turnedCopy(const std::string& path, int degrees, const std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t tkhd = bytes.find("tkhd");
+    if (tkhd == std::string::npos || bytes[tkhd + 4] != 0) {
+        return "";
+    }
+    const std::int32_t one = 65536;
+    const std::int32_t matrix[9] = {
+        0, degrees == 90 ? one : -one, 0, degrees == 90 ? -one : one, 0, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i) {
+        for (int b = 0; b < 4; ++b) {
+            bytes[tkhd + 44 + 4 * i + b] =
+                static_cast<char>(static_cast<std::uint32_t>(matrix[i]) >> (24 - 8 * b));
+        }
+    }
+    std::ofstream(out, std::ios::binary) << bytes;
+    return out;
+}
+
+TEST(VideoDecoder, PicturesStandUprightAsTheDisplayMatrixSays) {
+    // Compared with ffmpeg's own turned pictures: the size swaps for a
+    // quarter turn, and every pixel sits where ffmpeg puts it.
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir dir;
+    const std::string plain = test::MadeClips::Get()["h264_bframes.mp4"];
+    struct Case {
+        std::string path;
+        int degrees;
+    };
+    std::vector<Case> cases = {{turnedCopy(plain, 90, dir.file("r90.mp4")), 90},
+                               {turnedCopy(plain, 270, dir.file("r270.mp4")), 270}};
+    if (const std::string media = test::mediaDir(); !media.empty()) {
+        cases.push_back({media + "/h264_720p_vfr_rotated180_aac.mp4", 180});
+    }
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.path.empty());
+        TVideoDecoder decoder;
+        ASSERT_EQ(OpenVideoFile(decoder, c.path), OpenUsable) << c.path;
+        EXPECT_EQ(decoder.Orientation().Degrees(), c.degrees) << c.path;
+        const TVideoFacts facts = ReadVideoFacts(decoder);
+        ASSERT_TRUE(decoder.DecodeNextFrame());
+        BgraImage image;
+        ASSERT_TRUE(decoder.CopyFrameTo(image));
+        EXPECT_EQ(image.width, facts.FVideoWidth) << c.path;
+        EXPECT_EQ(image.height, facts.FVideoHeight) << c.path;
+        const auto reference = test::ffmpegFrames(c.path, image.width, image.height, nullptr, 1);
+        ASSERT_FALSE(reference.empty()) << c.path;
+        double total = 0;
+        for (std::size_t i = 0; i < reference[0].size(); ++i) {
+            for (int ch = 0; ch < 3; ++ch) {
+                total += std::abs(static_cast<int>((reference[0][i] >> (8 * ch)) & 0xFF) -
+                                  image.pixels[4 * i + 2 - static_cast<std::size_t>(ch)]);
+            }
+        }
+        EXPECT_LT(total / (3.0 * reference[0].size()), 2.0) << c.path;
     }
 }
 
