@@ -40,6 +40,9 @@ const std::string& madeClip(const std::string& name) {
                        "libx264 -pix_fmt yuv420p"},
         {"fast60.mp4",
          "-f lavfi -i testsrc2=size=64x48:rate=60 -frames:v 12 -c:v libx264 -pix_fmt yuv420p"},
+        {"longgop.ts", "-f lavfi -i testsrc2=size=160x120:rate=25 -t 6 -c:v libx264 -bf 2 -g 100 "
+                       "-sc_threshold 0 -pix_fmt yuv420p -f mpegts"},
+        {"raw25.y4m", "-f lavfi -i testsrc2=size=160x120:rate=25 -t 1 -pix_fmt yuv420p"},
         {"mark.png", "-f lavfi -i color=c=red@0.5:size=20x10,format=rgba -frames:v 1"},
     };
     const std::string path = dir.file(name);
@@ -177,6 +180,25 @@ TEST(Conversion, SpeedScalesDelaysAndTotalsFollowTheClip) {
         EXPECT_GE(v, 2);
     }
     EXPECT_NEAR(std::accumulate(f.begin(), f.end(), 0), 4, static_cast<double>(f.size()));
+}
+
+TEST(Conversion, StartsAnywhereInStreamsWithoutAnIndex) {
+    // A transport stream with four seconds between key frames, from a start
+    // in the middle of a group of pictures; raw YUV frames from the start.
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir out;
+    const Outcome ts =
+        convert(madeClip("longgop.ts"), params(out.file("ts.gif"), 1), 3320000, 3800000);
+    ASSERT_TRUE(ts.written);
+    EXPECT_EQ(ts.gif.frames.size(), 13u) << "pictures at 3.32 ... 3.80 s";
+    const std::vector<int> d = delays(ts.gif);
+    EXPECT_EQ(std::accumulate(d.begin(), d.end(), 0), 52);
+
+    const Outcome y4m = convert(madeClip("raw25.y4m"), params(out.file("y4m.gif"), 5));
+    ASSERT_TRUE(y4m.written);
+    EXPECT_EQ(y4m.gif.frames.size(), 6u) << "pictures 0, 5 ... 20 and the last";
 }
 
 TEST(Conversion, LoopingOffOneFrameAndEndBeyondTheLastPicture) {
