@@ -411,6 +411,7 @@ TEST(VideoDecoder, ColoursAsRecorded) {
         const char* matrix; // the scale filter's name for it
         const char* tag;    // the stream's tag; "" for none
         const char* range;  // tv or pc
+        const char* format = "yuv420p";
     };
     const Case cases[] = {
         {"BT.601", "320x240", "bt601", "smpte170m", "tv"},
@@ -419,6 +420,8 @@ TEST(VideoDecoder, ColoursAsRecorded) {
         {"BT.2020", "1280x720", "bt2020", "bt2020nc", "tv"},
         {"untagged HD", "1280x720", "bt709", "", "tv"},
         {"untagged SD", "640x480", "bt601", "", "tv"},
+        {"BT.709 10-bit", "1280x720", "bt709", "bt709", "tv", "yuv420p10le"},
+        {"BT.709 4:4:4", "1280x720", "bt709", "bt709", "tv", "yuv444p"},
     };
     const int in[3] = {0xE0, 0x40, 0x10};
     test::TempDir dir;
@@ -431,8 +434,8 @@ TEST(VideoDecoder, ColoursAsRecorded) {
                       std::string("ffmpeg -nostdin -v error -y -f lavfi -i "
                                   "color=c=0xE04010:size=") +
                       c.size + ",format=rgb24 -frames:v 1 -vf scale=out_color_matrix=" + c.matrix +
-                      ":out_range=" + c.range + ",format=yuv420p" + tags + " -c:v libx264 -qp 0 '" +
-                      path + "'"),
+                      ":out_range=" + c.range + ",format=" + c.format + tags +
+                      " -c:v libx264 -qp 0 '" + path + "'"),
                   0)
             << c.name;
         TVideoDecoder decoder;
