@@ -115,6 +115,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         o.command = "help";
         return o;
     }
+    if (args[0] == "--version") {
+        o.command = "version";
+        return o;
+    }
     o.command = args[0];
     if (o.command != "info" && o.command != "convert") {
         throw UsageError{"unknown command \"" + o.command + "\""};
@@ -207,6 +211,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     std::string text = R"(Usage: lumaroll-cli info VIDEO
        lumaroll-cli convert VIDEO -o OUT.gif [options]
+       lumaroll-cli --version
 
 Turns a clip of a video into an optimized animated GIF.
 

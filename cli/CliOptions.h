@@ -11,7 +11,7 @@ namespace lumaroll::cli {
 
 // The command line of lumaroll-cli, parsed but not yet checked against a video.
 struct CliOptions {
-    std::string command; // "info", "convert" or "help"
+    std::string command; // "info", "convert", "help" or "version"
     std::string video;
     std::string output;
     std::optional<std::int64_t> start; // microseconds

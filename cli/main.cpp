@@ -192,6 +192,10 @@ int main(int argc, char** argv) {
             std::fputs(cli::UsageText().c_str(), stdout);
             return 0;
         }
+        if (options.command == "version") {
+            std::printf("lumaroll-cli %s\n", LUMAROLL_VERSION);
+            return 0;
+        }
         if (!TVideoDecoder::LibrariesLoaded()) {
             std::fprintf(stderr, "%s\n", kCannotLoad);
             return 1;

@@ -73,6 +73,9 @@ TEST_F(Cli, HelpAndUsageErrors) {
     const Result help = cli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: lumaroll-cli"), std::string::npos);
+    const Result version = cli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("lumaroll-cli ", 0), 0u) << version.out;
     struct Case {
         std::string args;
         std::string says;
