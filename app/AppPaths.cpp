@@ -27,14 +27,17 @@ TAppPaths TAppPaths::ForFolder(const QString& folder) {
 
 TAppPaths TAppPaths::ForProgram() {
     TAppPaths paths = ForFolder(QCoreApplication::applicationDirPath());
-    // An installed program: packs in share/lumaroll beside bin/, settings per user.
+    // An installed program: packs in share/lumaroll beside bin/, settings per
+    // user (also for root, who could write into the program's folder).
+    bool installed = false;
     if (!QFileInfo::exists(paths.LanguagesDir + "Lug.idx")) {
         const QString shared = QDir(paths.AppDir + "../share/lumaroll/Languages").absolutePath();
         if (QFileInfo::exists(shared + "/Lug.idx")) {
             paths.LanguagesDir = withSlash(shared);
+            installed = true;
         }
     }
-    if (!writable(paths.AppDir)) {
+    if (installed || !writable(paths.AppDir)) {
         QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
         if (config.isEmpty()) {
             config = QDir::homePath() + "/.config";
