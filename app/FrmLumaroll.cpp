@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QUrl>
 #include <QWindow>
 
@@ -100,8 +101,9 @@ void TFrmLumaroll::FormCreate() {
     FClip.Clear();
     DrawClipLabels();
     ShowVideoInfo(true);
-    LabelLanguage->hide();
-    ImageLanguage->hide();
+    // The language menu is reachable whenever there are packs to choose from.
+    LabelLanguage->setVisible(!languageNames_.isEmpty());
+    ImageLanguage->setVisible(!languageNames_.isEmpty());
     // The no-video state of the layout.
     LockControls(true);
     BtnOpen->setEnabled(true);
@@ -138,8 +140,23 @@ void TFrmLumaroll::connectHandlers() {
             "3. Choose the GIF options.\n"
             "4. Press Save as GIF.\n\n"
             "Keys on the track bar: Right next key frame, Shift+Right next frame, "
-            "Left previous key frame, Up/Down one position.");
+            "Left previous key frame, Shift+Left previous frame, Up/Down one position.\n"
+            "Anywhere: Ctrl+O open, Ctrl+S save as GIF, I set start, O set end, F1 this help.");
     });
+    // Keys for the main job; I and O as video editors have them. A spin edit
+    // that has the focus keeps its own typing.
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence::Open, [this] { BtnOpenClick(); }},
+        {QKeySequence::Save, [this] { BtnSaveClick(); }},
+        {QKeySequence(Qt::Key_F1), [this] { BtnHelp->click(); }},
+        {QKeySequence(Qt::Key_I),
+         [this] { BtnSetStart->isEnabled() ? BtnSetStartClick() : void(); }},
+        {QKeySequence(Qt::Key_O), [this] { BtnSetEnd->isEnabled() ? BtnSetEndClick() : void(); }},
+    };
+    for (const auto& [sequence, action] : keys) {
+        auto* shortcut = new QShortcut(sequence, this);
+        connect(shortcut, &QShortcut::activated, this, action);
+    }
     connect(TrackBarPlay, &QSlider::valueChanged, this, &TFrmLumaroll::TrackBarPlayChange);
     TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
         return TrackBarPlayKeyDown(key, m);

@@ -122,9 +122,12 @@ private:
 
     // Opening and stepping (FrmLumarollPlayer.cpp).
     int OpenVideoFile(const QString& fileName);
+    // The message for a file OpenVideoFile refused, by what it is.
+    QString refusalText(int result) const;
     void AfterVideoOpened();
     void StepNextFrame();
     void StepNextKeyFrame();
+    void StepPreviousFrame();
     void StepPreviousKeyFrame();
     bool SeekToTime(bool accurate, bool showError, std::int64_t target, bool showProgress);
 

@@ -41,7 +41,7 @@ QCheckBox* checkBox(QWidget* parent, const QString& name, const QString& text, Q
     auto* box = new QCheckBox(text, parent);
     box->setObjectName(name);
     box->setGeometry(place);
-    box->setFocusPolicy(Qt::NoFocus);
+    box->setFocusPolicy(Qt::StrongFocus);
     return box;
 }
 

@@ -21,10 +21,23 @@ namespace lumaroll {
 
 namespace {
 
-const QString kVideoFilter =
-    "Video files (*.3GP *.ASF *.AVI *.AVM *.AVS *.DAT *.FLV *.MKV *.MOV *.MP4 *.MPEG *.MPG *.NSV "
-    "*.OGM *.RM *.RMVB *.TP *.TS *.VOB *.WMV *.3gp *.asf *.avi *.avm *.avs *.dat *.flv *.mkv *.mov "
-    "*.mp4 *.mpeg *.mpg *.nsv *.ogm *.rm *.rmvb *.tp *.ts *.vob *.wmv);;All Files (*)";
+// The endings of the video files FFmpeg's demuxers commonly read: phones,
+// cameras and camcorders, TV recorders and DVDs, browsers and screen
+// recorders, and animated GIFs.
+const QString kVideoFilter = [] {
+    const QStringList endings = {"3g2",  "3gp", "asf", "avi",  "avm",  "avs", "dat", "divx", "dv",
+                                 "f4v",  "flv", "gif", "m2t",  "m2ts", "m4v", "mkv", "mov",  "mp4",
+                                 "mpeg", "mpg", "mts", "mxf",  "nsv",  "ogm", "ogv", "rm",   "rmvb",
+                                 "tp",   "ts",  "vob", "webm", "wmv",  "y4m"};
+    QStringList patterns;
+    for (const QString& ending : endings) {
+        patterns << "*." + ending.toUpper();
+    }
+    for (const QString& ending : endings) {
+        patterns << "*." + ending;
+    }
+    return "Video files (" + patterns.join(' ') + ");;All Files (*)";
+}();
 
 QString timeText(std::int64_t t) {
     return QString::fromStdString(FormatMediaTime(t));
@@ -49,8 +62,29 @@ void TFrmLumaroll::BtnOpenClick() {
 }
 
 int TFrmLumaroll::OpenVideoFile(const QString& fileName) {
-    ResetPlayer();
-    return lumaroll::OpenVideoFile(decoder_, fileName.toStdString());
+    // Opened aside first: a file that is refused leaves the open video open.
+    TVideoDecoder candidate;
+    const int result = lumaroll::OpenVideoFile(candidate, fileName.toStdString());
+    if (result == OpenUsable) {
+        ResetPlayer();
+        decoder_.Swap(candidate);
+    }
+    return result;
+}
+
+QString TFrmLumaroll::refusalText(int result) const {
+    switch (result) {
+    case OpenStillImage:
+        return messages_["MS_FileStill"];
+    case OpenAudio:
+        return messages_["MS_FileAudio"];
+    case OpenNoDuration:
+        return messages_["MS_FileNoLength"];
+    case OpenNotAFile:
+        return messages_["MS_FileNotRegular"];
+    default:
+        return messages_["MS_InfoFileErr"];
+    }
 }
 
 void TFrmLumaroll::LoadVideo(const QString& fileName) {
@@ -58,18 +92,13 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
         return;
     }
     const int result = OpenVideoFile(fileName);
+    if (result != OpenUsable) {
+        dialogs_->ShowError(this, messages_["MS_Error"], refusalText(result));
+        return;
+    }
     FVideoWidth = FVideoHeight = -1;
     FFrameDuration = -1.0;
     ShowVideoInfo(true);
-    if (result != OpenUsable) {
-        decoder_.CloseFile();
-        EnableVideoControls(false);
-        BtnOpen->setEnabled(true);
-        BtnSave->setEnabled(true);
-        BtnHelp->setEnabled(true);
-        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_InfoFileErr"]);
-        return;
-    }
     videoFile_ = fileName;
     const TVideoFacts facts = ReadVideoFacts(decoder_);
     FFrameDuration = facts.FFrameDuration;
@@ -94,6 +123,12 @@ void TFrmLumaroll::AfterVideoOpened() {
 
 void TFrmLumaroll::StepNextFrame() {
     if (decoder_.DecodeNextFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+void TFrmLumaroll::StepPreviousFrame() {
+    if (!FConverting && decoder_.PreviousFrame()) {
         ShowCurrentFrame();
     }
 }
@@ -255,7 +290,9 @@ bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers)
         return true;
     }
     if (key == Qt::Key_Left && BtnPrvKeyFrame->isEnabled()) {
-        if (!shift) {
+        if (shift) {
+            StepPreviousFrame();
+        } else {
             BtnPrvKeyFrameClick();
         }
         return true;

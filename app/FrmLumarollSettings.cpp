@@ -132,6 +132,11 @@ void TFrmLumaroll::LoadSettings() {
         }
         k.apply(*this, value);
     }
+    // The very first start, before any settings were written: the system's
+    // language, where a pack exists for it.
+    if (!QFile::exists(paths_.OptionsFile())) {
+        currentLanguage_.clear();
+    }
     LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
     const QString picture = paths_.WatermarkFile();
     if (watermarkStored_ && QFile::exists(picture)) {

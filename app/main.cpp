@@ -6,8 +6,6 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
-    // The window is laid out in pixels and is not scaled with the screen's density.
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumaroll");
     QApplication::setDesktopFileName("lumaroll");

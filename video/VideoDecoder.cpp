@@ -38,11 +38,13 @@ struct TVideoDecoder::State {
     TOrientation orientation; // how pictures are turned upright
     BgraImage stored;         // a picture as stored, before it is turned
     std::int64_t measuredDuration = 0;
+    std::int64_t scannedDuration = 0; // for containers without a duration
 
     void close() {
         path.clear();
         orientation = {};
         measuredDuration = 0;
+        scannedDuration = 0;
         codec.reset();
         format.reset();
         scaler.reset();
@@ -315,10 +317,40 @@ int TVideoDecoder::AudioStreamCount() const {
 
 std::optional<std::int64_t> TVideoDecoder::ContainerDuration() const {
     const AVFormatContext* f = state_->format.get();
-    if (f == nullptr || f->duration == AV_NOPTS_VALUE) {
+    if (f == nullptr) {
         return std::nullopt;
     }
+    if (f->duration == AV_NOPTS_VALUE) {
+        return state_->scannedDuration > 0 ? std::optional<std::int64_t>(state_->scannedDuration)
+                                           : std::nullopt;
+    }
     return f->duration;
+}
+
+bool TVideoDecoder::ScanDuration() {
+    State& s = *state_;
+    if (s.format == nullptr || s.stream == nullptr) {
+        return false;
+    }
+    std::int64_t end = AV_NOPTS_VALUE;
+    while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
+        if (s.packet->stream_index == s.stream->index) {
+            const std::int64_t t = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
+            if (t != AV_NOPTS_VALUE) {
+                const std::int64_t e = t + std::max<std::int64_t>(s.packet->duration, 0);
+                end = end == AV_NOPTS_VALUE ? e : std::max(end, e);
+            }
+        }
+        av_packet_unref(s.packet.get());
+    }
+    const std::int64_t start = s.stream->start_time != AV_NOPTS_VALUE ? s.stream->start_time : 0;
+    const std::int64_t duration =
+        end == AV_NOPTS_VALUE ? 0 : av_rescale_q(end - start, s.stream->time_base, AV_TIME_BASE_Q);
+    if (!Rewind()) {
+        return false;
+    }
+    s.scannedDuration = duration;
+    return duration > 0;
 }
 
 TStreamInfo TVideoDecoder::StreamInfo() const {
@@ -390,7 +422,14 @@ bool TVideoDecoder::Rewind() {
     // first time, with the time stamps the demuxer worked out while it read
     // the stream information (a seek to the start may lose them).
     const std::string path = state_->path;
-    return !path.empty() && OpenFile(path);
+    const std::int64_t measured = state_->measuredDuration;
+    const std::int64_t scanned = state_->scannedDuration;
+    if (path.empty() || !OpenFile(path)) {
+        return false;
+    }
+    state_->measuredDuration = measured;
+    state_->scannedDuration = scanned;
+    return true;
 }
 
 bool TVideoDecoder::DecodeNextFrame() {

@@ -52,6 +52,8 @@ public:
     // False when it cannot be opened or is not a regular file.
     bool OpenFile(const std::string& path);
     void CloseFile();
+    // Exchanges the open files (and all that goes with them) of two decoders.
+    void Swap(TVideoDecoder& other) noexcept { state_.swap(other.state_); }
     bool IsOpen() const;
 
     // The short name of the container format, e.g. "mov,mp4,m4a,3gp,3g2,mj2".
@@ -59,8 +61,13 @@ public:
     // Video streams other than attached pictures (cover art), and audio streams.
     int VideoStreamCount() const;
     int AudioStreamCount() const;
-    // The container's duration, when it gives one.
+    // The container's duration, when it gives one, else the one ScanDuration found.
     std::optional<std::int64_t> ContainerDuration() const;
+    // For a file whose container gives no duration (what browsers and many
+    // screen recorders write): reads every packet of the video stream (no
+    // decoding) for the end of the last picture, then puts the reader back at
+    // the start. True when a duration was found.
+    bool ScanDuration();
     // How the stream's pictures are turned to stand upright (its display
     // matrix); CopyFrameTo hands them over upright and StreamInfo gives the
     // upright size.

@@ -44,10 +44,7 @@ void measureFrameDuration(TVideoDecoder& decoder) {
     if (duration >= 1000) {
         decoder.SetMeasuredFrameDuration(duration);
     }
-    decoder.Rewind();
-    if (duration >= 1000) {
-        decoder.SetMeasuredFrameDuration(duration); // kept over the new start
-    }
+    decoder.Rewind(); // keeps the measured duration
 }
 
 } // namespace
@@ -89,7 +86,7 @@ OpenResult OpenVideoFile(TVideoDecoder& decoder, const std::string& path) {
     if (decoder.VideoStreamCount() <= 0) {
         return decoder.AudioStreamCount() > 0 ? OpenAudio : OpenFailed;
     }
-    if (!decoder.ContainerDuration()) {
+    if (!decoder.ContainerDuration() && !decoder.ScanDuration()) {
         return OpenNoDuration;
     }
     if (!decoder.HasAverageRate()) {

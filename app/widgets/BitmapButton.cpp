@@ -13,7 +13,7 @@ BitmapButton::BitmapButton(QWidget* parent, const QString& name, const QString& 
         setIconSize(QSize(16, 16));
     }
     setToolTip(hint);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
 

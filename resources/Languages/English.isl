@@ -24,6 +24,10 @@ MS_Process4=Saving......
 MS_Len=Length
 MS_InfoSameFile=The GIF can not be saved over the video it is made from.
 MS_InfoMemory=This GIF will take about 1% MB of memory while it is made, more than half of this computer's memory.
+MS_FileStill=Can not open the file! It is a still picture, not a video.
+MS_FileAudio=Can not open the file! It holds sound but no video.
+MS_FileNoLength=Can not open the file! It does not say how long it is.
+MS_FileNotRegular=Can not open the file! It is not a regular file.
 MS_InfoNotFile=The GIF can only be saved as a regular file.
 
 [FrmLumaroll]

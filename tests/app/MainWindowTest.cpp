@@ -91,7 +91,8 @@ private slots:
         };
         expectNoVideo();
         f.LoadVideo(still_);
-        QCOMPARE(w.dialogs->errors, QStringList{"Error: Can not open the file!"});
+        QCOMPARE(w.dialogs->errors,
+                 QStringList{"Error: Can not open the file! It is a still picture, not a video."});
         expectNoVideo();
         QVERIFY(!f.Decoder().IsOpen());
 
@@ -104,6 +105,15 @@ private slots:
         QCOMPARE(f.LabelVideoSize->text(),
                  QString("Frame Width: 160      Frame Height: 120      Frame Delay: 25 fps"));
         QVERIFY(!f.BtnGoToStart->isEnabled());
+
+        // A refused file leaves the open video open.
+        f.BtnNextFrameClick();
+        f.LoadVideo(still_);
+        QCOMPARE(w.dialogs->errors.size(), 2);
+        QVERIFY(f.Decoder().IsOpen() && f.TrackBarPlay->isEnabled());
+        QCOMPARE(f.CurrentTime(), std::int64_t{40000});
+        QCOMPARE(f.LabelVideoSize->text(),
+                 QString("Frame Width: 160      Frame Height: 120      Frame Delay: 25 fps"));
     }
 
     void saveChecks() {
@@ -157,7 +167,7 @@ private slots:
         key(f, Qt::Key_Right, Qt::ShiftModifier);
         QCOMPARE(f.CurrentTime(), start + 80000);
         key(f, Qt::Key_Left, Qt::ShiftModifier);
-        QCOMPARE(f.CurrentTime(), start + 80000); // Shift+Left does nothing
+        QCOMPARE(f.CurrentTime(), start + 40000); // Shift+Left: one frame back
         key(f, Qt::Key_Right);
         QCOMPARE(f.CurrentTime(), 1000000); // Right: the next key frame
         key(f, Qt::Key_Left);
@@ -261,12 +271,44 @@ private slots:
         QVERIFY(f.TrackBarPlay->isEnabled());
     }
 
+    void keyboardShortcuts() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        for (int i = 0; i < 3; ++i) {
+            key(f, Qt::Key_Right, Qt::ShiftModifier);
+        }
+        QTest::keyClick(&f, Qt::Key_I);
+        QCOMPARE(f.Clip().Start(), std::int64_t{120000});
+        key(f, Qt::Key_Right, Qt::ShiftModifier);
+        key(f, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&f, Qt::Key_O);
+        QCOMPARE(f.Clip().End(), std::int64_t{200000});
+        key(f, Qt::Key_Left, Qt::ShiftModifier);
+        QCOMPARE(f.CurrentTime(), std::int64_t{160000}); // one frame back
+        QTest::keyClick(&f, Qt::Key_F1);
+        QVERIFY(!w.dialogs->infos.isEmpty() && w.dialogs->infos.last().contains("Ctrl+O"));
+        QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(!w.dialogs->lastFilter.isEmpty()); // the open dialog was asked for
+        w.dialogs->saveAnswer.clear();
+        QTest::keyClick(&f, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(w.dialogs->offeredNames.size(), 1); // the save dialog was asked for
+        for (QWidget* control :
+             {static_cast<QWidget*>(f.BtnSave), static_cast<QWidget*>(f.BtnSetStart),
+              static_cast<QWidget*>(f.CheckBoxCustom), static_cast<QWidget*>(f.LabelGifLoop)}) {
+            QVERIFY2(control->focusPolicy() & Qt::TabFocus, qPrintable(control->objectName()));
+        }
+    }
+
     void openDialogFilter() {
         Window w = makeWindow();
         w.dialogs->openAnswer = clip_;
         w.frm->BtnOpenClick();
-        QVERIFY(w.dialogs->lastFilter.contains("*.MP4"));
-        QVERIFY(w.dialogs->lastFilter.contains("*.mp4"));
+        for (const char* ending :
+             {"*.MP4", "*.mp4", "*.webm", "*.ogv", "*.mts", "*.m2ts", "*.m4v"}) {
+            QVERIFY2(w.dialogs->lastFilter.section(";;", 0, 0).contains(ending), ending);
+        }
         QVERIFY(w.frm->TrackBarPlay->isEnabled());
     }
 };

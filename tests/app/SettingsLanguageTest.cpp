@@ -119,9 +119,16 @@ private slots:
         auto f = folder.window("English");
         QCOMPARE(f->CurrentLanguage(), QString("German")); // the listed spelling
         QCOMPARE(f->BtnOpen->text(), QString::fromUtf8("Öffnen"));
+        QVERIFY2(!f->LabelLanguage->isHidden() && !f->ImageLanguage->isHidden(),
+                 "the language menu can be reached");
         folder.write("Languages/Lug.idx", "English\n");
         folder.write("Options.ini", "[LANGUAGE]\nDefault=\n");
         QCOMPARE(folder.window("German")->CurrentLanguage(), QString("English"));
+
+        // The very first start follows the system where a pack exists.
+        ProgramFolder fresh;
+        fresh.shippedPacks();
+        QCOMPARE(fresh.window("German")->CurrentLanguage(), QString("German"));
     }
 
     void watermarkRules() {
@@ -201,7 +208,7 @@ private slots:
         QCOMPARE(f->PopupMenuLanguage->actions().size(), 3);
         QCOMPARE(f->PopupMenuLanguage->actions().at(0)->objectName(), QString("PM_German"));
         QCOMPARE(f->ImageListLanguage.size(), 3);
-        QVERIFY(!f->LabelLanguage->isVisible() && !f->ImageLanguage->isVisible());
+        QVERIFY(!f->LabelLanguage->isHidden() && !f->ImageLanguage->isHidden());
     }
 
     void sectionRules() {

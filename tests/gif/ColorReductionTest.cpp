@@ -102,17 +102,20 @@ TEST(ColorReduction, FixedPalettes) {
     EXPECT_EQ(halftone.entries.back(), (PaletteEntry{255, 255, 255, 0}));
 }
 
+// A 3 x 2 BMP of two colours written by the row writer into target, with
+// pixels (0, 0) and (2, 1) of colour 1.
+std::vector<std::uint8_t> smallBmp(TBitmap& target, const Palette& palette) {
+    TDIBWriter writer(target, palette, 2, 3, TPixelFormat::pf8bit);
+    writer.ScanLine(0)[0] = 1;
+    writer.ScanLine(1)[2] = 1;
+    return writer.FileBytes();
+}
+
 TEST(ColorReduction, RowWriterBmpLayout) {
     TBitmap target;
     Palette palette;
     palette.entries = {{1, 2, 3, 0}, {4, 5, 6, 0}};
-    std::vector<std::uint8_t> file;
-    {
-        TDIBWriter writer(target, palette, 2, 3, TPixelFormat::pf8bit);
-        writer.ScanLine(0)[0] = 1;
-        writer.ScanLine(1)[2] = 1;
-        file = writer.FileBytes();
-    }
+    const std::vector<std::uint8_t> file = smallBmp(target, palette);
     const std::size_t rows = 14 + 40 + 1024;
     ASSERT_EQ(file.size(), rows + 2 * 4);
     EXPECT_EQ(file[0], 'B');
@@ -153,12 +156,7 @@ TEST(ColorReduction, BmpReaderRefusesHeadersItsDataCannotFill) {
     TBitmap target;
     Palette palette;
     palette.entries = {{1, 2, 3, 0}, {4, 5, 6, 0}};
-    std::vector<std::uint8_t> file;
-    {
-        TDIBWriter writer(target, palette, 2, 3, TPixelFormat::pf8bit);
-        writer.ScanLine(1)[2] = 1;
-        file = writer.FileBytes();
-    }
+    const std::vector<std::uint8_t> file = smallBmp(target, palette);
     auto load = [](std::vector<std::uint8_t> bytes) {
         MemoryStream in(std::move(bytes));
         TBitmap bitmap;

@@ -56,7 +56,7 @@ TEST(VideoOpen, ClassifiesFiles) {
         {"audio_mp3_with_cover_art.mp3", true, OpenAudio},
         {"audio_only_aac.m4a", true, OpenAudio},
         {"audio_only_vorbis.ogg", true, OpenAudio},
-        {"vp9_720p_opus_no_duration.webm", true, OpenNoDuration},
+        {"vp9_720p_opus_no_duration.webm", true, OpenUsable}, // its length is read from its packets
         {"h264_960x540_2997fps_bframes_aac.mp4", true, OpenUsable},
         {"mpeg1_320x240_2997fps.mpg", true, OpenUsable},
         {"wmv2_640x356_1frame.wmv", true, OpenUsable},
@@ -86,6 +86,28 @@ TEST(VideoOpen, ClassifiesFiles) {
     }
     EXPECT_EQ(OpenVideoFile(decoder, "/nonexistent/file.mp4"), OpenFailed);
     EXPECT_FALSE(decoder.IsOpen()) << "a file that cannot be opened leaves the decoder closed";
+}
+
+TEST(VideoOpen, AFileWithoutAStoredDurationGetsOneFromItsPictures) {
+    // What browsers' and screen recorders' MediaRecorder writes: WebM with
+    // no duration in its header. Its length is where its last picture ends.
+    const std::string media = test::mediaDir();
+    if (media.empty()) {
+        GTEST_SKIP() << "the shared media folder is not there";
+    }
+    const std::string path = media + "/vp9_720p_opus_no_duration.webm";
+    auto probed = test::probeFrames(path);
+    ASSERT_GT(probed.size(), 2u);
+    std::sort(probed.begin(), probed.end(),
+              [](const auto& a, const auto& b) { return a.time < b.time; });
+    const std::int64_t last = probed.back().time;
+    TVideoDecoder decoder;
+    ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
+    const TVideoFacts facts = ReadVideoFacts(decoder);
+    EXPECT_GE(facts.FDuration, last);
+    EXPECT_LE(facts.FDuration, last + 2 * (last - probed[probed.size() - 2].time));
+    ASSERT_TRUE(decoder.DecodeNextFrame()) << "the reader is back at the start";
+    EXPECT_EQ(decoder.FrameTime(), probed.front().time);
 }
 
 TEST(VideoOpen, OnlyLocalRegularFilesAreRead) {
