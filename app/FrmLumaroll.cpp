@@ -234,9 +234,15 @@ void TFrmLumaroll::EnableVideoControls(bool enable) {
 }
 
 void TFrmLumaroll::closeEvent(QCloseEvent* event) {
-    // A running conversion is never torn down: Cancel comes first.
+    // A running conversion is never torn down: the user is asked whether to
+    // cancel it, and the window closes once the cancel is done.
     if (FConverting) {
         event->ignore();
+        if (!FCancelRequested &&
+            dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
+            FCancelRequested = true;
+            closeRequested_ = true;
+        }
         return;
     }
     FLoading = true;

@@ -271,7 +271,8 @@ private:
     int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
     int FMaxWHAsk = kDefaultMaxWHAsk;
     QString lastGifName_;
-    QString videoFile_; // the open video's name; a save never overwrites it
+    QString videoFile_;           // the open video's name; a save never overwrites it
+    bool closeRequested_ = false; // close once the running conversion has stopped
 };
 
 } // namespace lumaroll

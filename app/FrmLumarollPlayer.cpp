@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -53,7 +54,9 @@ void TFrmLumaroll::BtnOpenClick() {
         dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_ErrorLib"]);
         return;
     }
-    const QString file = dialogs_->OpenVideoFile(this, kVideoFilter);
+    // In the folder of the video opened last.
+    const QString folder = videoFile_.isEmpty() ? QString() : QFileInfo(videoFile_).absolutePath();
+    const QString file = dialogs_->OpenVideoFile(this, kVideoFilter, folder);
     if (file.isEmpty()) {
         return;
     }

@@ -17,7 +17,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -101,7 +103,14 @@ void TFrmLumaroll::BtnSaveClick() {
     if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
         return;
     }
-    const QString fileName = dialogs_->SaveGifFile(this, lastGifName_);
+    // The name chosen last; the first time, the video's own name with .gif,
+    // in the video's folder.
+    QString offered = lastGifName_;
+    if (offered.isEmpty() && !videoFile_.isEmpty()) {
+        const QFileInfo video(videoFile_);
+        offered = video.absolutePath() + "/" + video.completeBaseName() + ".gif";
+    }
+    const QString fileName = dialogs_->SaveGifFile(this, offered);
     if (fileName.isEmpty()) {
         return;
     }
@@ -134,6 +143,7 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     clip.FWMPosX = FWMPosX;
     clip.FWMPosY = FWMPosY;
 
+    const std::int64_t before = FCurrentTime;
     // Failed and cancelled runs leave no file; StartNotReached was already reported.
     TConversionOutcome outcome = TConversionOutcome::Cancelled;
     std::exception_ptr failure;
@@ -145,9 +155,15 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
         failure = std::current_exception();
     }
     HideProgressPanel();
+    // Back to the picture the player stood on before the save.
+    SeekToTime(true, false, before, false);
     ShowCurrentFrame();
     FConverting = false;
     LockControls(false);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
     if (failure) {
         try {
             std::rethrow_exception(failure);

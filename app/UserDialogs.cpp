@@ -19,8 +19,8 @@ bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString
            QMessageBox::Yes;
 }
 
-QString TQtDialogs::OpenVideoFile(QWidget* parent, const QString& filter) {
-    QFileDialog dialog(parent);
+QString TQtDialogs::OpenVideoFile(QWidget* parent, const QString& filter, const QString& folder) {
+    QFileDialog dialog(parent, QString(), folder);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters(filter.split(QStringLiteral(";;")));
     dialog.setOption(QFileDialog::ReadOnly, false);

@@ -16,8 +16,10 @@ public:
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
     // True for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
-    // The chosen existing file, or "" when cancelled.
-    virtual QString OpenVideoFile(QWidget* parent, const QString& filter) = 0;
+    // The chosen existing file, or "" when cancelled; the dialog starts in
+    // folder (its own choice when "").
+    virtual QString OpenVideoFile(QWidget* parent, const QString& filter,
+                                  const QString& folder) = 0;
     // The chosen GIF name ("gif" appended when it has no extension, an
     // existing file confirmed), or "" when cancelled.
     virtual QString SaveGifFile(QWidget* parent, const QString& offered) = 0;
@@ -29,7 +31,7 @@ public:
     void ShowInfo(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
-    QString OpenVideoFile(QWidget* parent, const QString& filter) override;
+    QString OpenVideoFile(QWidget* parent, const QString& filter, const QString& folder) override;
     QString SaveGifFile(QWidget* parent, const QString& offered) override;
 };
 

@@ -27,7 +27,7 @@ public:
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
-    QString OpenVideoFile(QWidget*, const QString&) override { return {}; }
+    QString OpenVideoFile(QWidget*, const QString&, const QString&) override { return {}; }
     QString SaveGifFile(QWidget*, const QString&) override { return gif_; }
 
 private:

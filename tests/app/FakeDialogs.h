@@ -23,8 +23,9 @@ public:
         }
         return answerYes;
     }
-    QString OpenVideoFile(QWidget*, const QString& filter) override {
+    QString OpenVideoFile(QWidget*, const QString& filter, const QString& folder) override {
         lastFilter = filter;
+        openFolders << folder;
         return openAnswer;
     }
     QString SaveGifFile(QWidget*, const QString& offered) override {
@@ -36,6 +37,7 @@ public:
     QStringList errors;
     QStringList questions;
     QStringList offeredNames;
+    QStringList openFolders;
     QString lastFilter;
     bool answerYes = true;
     QString openAnswer;

@@ -211,8 +211,12 @@ private slots:
         w.dialogs->answerYes = true;
         const QString gif = QString::fromStdString(dir_->file("window.gif"));
         w.dialogs->saveAnswer = gif;
+        const std::int64_t before = f.CurrentTime();
         f.BtnSaveClick();
         QCOMPARE(w.dialogs->questions.size(), 1); // 500 does not warn
+        // The first time the video's own name is offered, in its folder.
+        QCOMPARE(w.dialogs->offeredNames.first(), QString::fromStdString(dir_->file("clip.gif")));
+        QCOMPARE(f.CurrentTime(), before); // the player is back where it stood
         QVERIFY(
             w.dialogs->infos.last().endsWith("The GIF file was created successfully.\r\n" + gif));
         QFile file(gif);
@@ -269,6 +273,8 @@ private slots:
         QVERIFY(!QFile::exists(gif));
         QVERIFY(!f.Converting());
         QVERIFY(f.TrackBarPlay->isEnabled());
+        // Close asked to cancel; the window closes once the cancel is done.
+        QTRY_VERIFY(!f.isVisible());
     }
 
     void keyboardShortcuts() {
@@ -310,6 +316,10 @@ private slots:
             QVERIFY2(w.dialogs->lastFilter.section(";;", 0, 0).contains(ending), ending);
         }
         QVERIFY(w.frm->TrackBarPlay->isEnabled());
+        QCOMPARE(w.dialogs->openFolders.first(), QString()); // nothing opened before
+        w.frm->BtnOpenClick();
+        // The next Open starts in the last video's folder.
+        QCOMPARE(w.dialogs->openFolders.last(), QString::fromStdString(dir_->path()));
     }
 };
 
