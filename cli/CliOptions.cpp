@@ -180,6 +180,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             const auto [x, y] = splitPair(a, value(), ',');
             o.wmX = parseInt("--wm-pos X", x, -100000, 100000);
             o.wmY = parseInt("--wm-pos Y", y, -100000, 100000);
+        } else if (a == "--json") {
+            o.json = true;
         } else if (a == "--quiet" || a == "-q") {
             o.quiet = true;
         } else if (!a.empty() && a[0] == '-') {
@@ -216,7 +218,9 @@ std::string UsageText() {
 Turns a clip of a video into an optimized animated GIF.
 
 Commands:
-  info VIDEO           print what Lumaroll sees in the video (key: value lines)
+  info VIDEO           print what Lumaroll sees in the video (key: value lines):
+                       format, size (upright), rotation, frame rate, frame count,
+                       colour matrix and range, duration
   convert VIDEO        convert a clip of the video to a GIF
 
 Options of convert:
@@ -234,6 +238,7 @@ Options of convert:
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
   -q, --quiet          no progress bar
+  --json               info: one JSON object instead of key: value lines
   -h, --help           this text
 
 Exit status: 0 written, 1 failed (nothing written), 2 usage error.

@@ -32,6 +32,7 @@ struct CliOptions {
     int wmX = 0;
     int wmY = 0;
     bool quiet = false;
+    bool json = false; // info: one JSON object instead of key: value lines
 };
 
 // Raised for a usage error; the message names the option.

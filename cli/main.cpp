@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -22,22 +25,68 @@ using cli::CliOptions;
 
 constexpr const char* kCannotLoad = "Can not load library!";
 
+// A text as a JSON string.
+std::string jsonString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
 int runInfo(const CliOptions& o) {
     TVideoDecoder decoder;
     const OpenResult result = OpenVideoFile(decoder, o.video);
-    std::printf("result: %d\n", static_cast<int>(result));
     if (result != OpenUsable) {
+        if (o.json) {
+            std::printf("{\"result\": %d}\n", static_cast<int>(result));
+        } else {
+            std::printf("result: %d\n", static_cast<int>(result));
+        }
         std::fprintf(stderr, "%s\n", OpenResultText(result));
         return 1;
     }
     const TVideoFacts facts = ReadVideoFacts(decoder);
-    std::printf("format: %s\n", decoder.FormatName().c_str());
-    std::printf("width: %d\nheight: %d\n", facts.FVideoWidth, facts.FVideoHeight);
-    std::printf("rotation: %d\n", decoder.Orientation().Degrees());
-    std::printf("frame_rate: %d/%d\n", facts.rateNum, facts.rateDen);
-    std::printf("frame_duration_ms: %.6f\n", facts.FFrameDuration);
-    std::printf("duration_us: %lld\n", static_cast<long long>(facts.FDuration));
-    std::printf("duration: %s\n", FormatMediaTime(facts.FDuration).c_str());
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%d/%d", facts.rateNum, facts.rateDen);
+    char frameMs[64];
+    std::snprintf(frameMs, sizeof frameMs, "%.6f", facts.FFrameDuration);
+    // Key, value, and whether the value is a number in JSON.
+    const std::vector<std::tuple<std::string, std::string, bool>> lines = {
+        {"result", std::to_string(static_cast<int>(result)), true},
+        {"format", decoder.FormatName(), false},
+        {"width", std::to_string(facts.FVideoWidth), true},
+        {"height", std::to_string(facts.FVideoHeight), true},
+        {"rotation", std::to_string(decoder.Orientation().Degrees()), true},
+        {"frame_rate", rate, false},
+        {"frame_duration_ms", frameMs, true},
+        {"frame_count", std::to_string(decoder.CountPictures()), true},
+        {"color_matrix", decoder.ColorMatrixName(), false},
+        {"color_range", decoder.ColorRangeName(), false},
+        {"duration_us", std::to_string(facts.FDuration), true},
+        {"duration", FormatMediaTime(facts.FDuration), false},
+    };
+    if (o.json) {
+        std::string text = "{";
+        for (const auto& [key, value, number] : lines) {
+            text += (text.size() > 1 ? ", " : "") + jsonString(key) + ": " +
+                    (number ? value : jsonString(value));
+        }
+        std::printf("%s}\n", text.c_str());
+    } else {
+        for (const auto& [key, value, number] : lines) {
+            std::printf("%s: %s\n", key.c_str(), value.c_str());
+        }
+    }
     return 0;
 }
 

@@ -327,6 +327,31 @@ std::optional<std::int64_t> TVideoDecoder::ContainerDuration() const {
     return f->duration;
 }
 
+std::int64_t TVideoDecoder::CountPictures() {
+    State& s = *state_;
+    if (s.format == nullptr || s.stream == nullptr) {
+        return 0;
+    }
+    std::int64_t count = 0;
+    while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
+        count += s.packet->stream_index == s.stream->index ? 1 : 0;
+        av_packet_unref(s.packet.get());
+    }
+    return Rewind() ? count : 0;
+}
+
+std::string TVideoDecoder::ColorMatrixName() const {
+    const AVStream* st = state_->stream;
+    const char* name = st != nullptr ? av_color_space_name(st->codecpar->color_space) : nullptr;
+    return name != nullptr ? name : "unknown";
+}
+
+std::string TVideoDecoder::ColorRangeName() const {
+    const AVStream* st = state_->stream;
+    const char* name = st != nullptr ? av_color_range_name(st->codecpar->color_range) : nullptr;
+    return name != nullptr ? name : "unknown";
+}
+
 bool TVideoDecoder::ScanDuration() {
     State& s = *state_;
     if (s.format == nullptr || s.stream == nullptr) {

@@ -68,6 +68,13 @@ public:
     // decoding) for the end of the last picture, then puts the reader back at
     // the start. True when a duration was found.
     bool ScanDuration();
+    // The number of pictures in the video stream, by reading its packets
+    // (no decoding); the reader is put back at the start. 0 when unknown.
+    std::int64_t CountPictures();
+    // The stream's colour matrix and range as FFmpeg names them
+    // ("bt709", "tv"; "unknown" when untagged).
+    std::string ColorMatrixName() const;
+    std::string ColorRangeName() const;
     // How the stream's pictures are turned to stand upright (its display
     // matrix); CopyFrameTo hands them over upright and StreamInfo gives the
     // upright size.

@@ -108,10 +108,18 @@ TEST_F(Cli, HelpAndUsageErrors) {
 TEST_F(Cli, Info) {
     const Result r = cli("info " + file("clip.mp4"));
     EXPECT_EQ(r.status, 0);
-    for (const char* line : {"result: 1\n", "width: 320\n", "height: 240\n", "frame_rate: 25/1\n",
-                             "frame_duration_ms: 40.000000\n", "duration: 00:00:02.000\n"}) {
+    for (const char* line :
+         {"result: 1\n", "width: 320\n", "height: 240\n", "rotation: 0\n", "frame_rate: 25/1\n",
+          "frame_duration_ms: 40.000000\n", "frame_count: 50\n",
+          "color_matrix: ", "color_range: ", "duration: 00:00:02.000\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     }
+    const Result json = cli("info --json " + file("clip.mp4"));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.rfind("{\"result\": 1, \"format\": \"mov,mp4,m4a,3gp,3g2,mj2\", ", 0), 0u)
+        << json.out;
+    EXPECT_NE(json.out.find("\"frame_count\": 50, "), std::string::npos) << json.out;
+    EXPECT_EQ(json.out.back(), '\n');
     const Result still = cli("info " + file("mark.png"));
     EXPECT_EQ(still.status, 1);
     EXPECT_NE(still.out.find("result: 0"), std::string::npos);
