@@ -158,6 +158,12 @@ void TFrmLumaroll::connectHandlers() {
         connect(shortcut, &QShortcut::activated, this, action);
     }
     connect(TrackBarPlay, &QSlider::valueChanged, this, &TFrmLumaroll::TrackBarPlayChange);
+    // A scrub ends on the exact picture: when the thumb is let go, or when
+    // the position has rested for a moment (clicks, Home/End, Page keys).
+    scrubTimer_.setSingleShot(true);
+    scrubTimer_.setInterval(150);
+    connect(&scrubTimer_, &QTimer::timeout, this, &TFrmLumaroll::FinishScrub);
+    connect(TrackBarPlay, &QSlider::sliderReleased, this, &TFrmLumaroll::FinishScrub);
     TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
         return TrackBarPlayKeyDown(key, m);
     };

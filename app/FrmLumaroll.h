@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -138,6 +139,8 @@ private:
     void ResetPlayer();
     void SyncTrackBar(std::int64_t t);
     void TrackBarPlayChange();
+    // Ends a scrub of the track bar on the exact picture for its position.
+    void FinishScrub();
     bool TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void PanelPlayBkClick();
     void FocusTrackBar();
@@ -273,6 +276,8 @@ private:
     QString lastGifName_;
     QString videoFile_;           // the open video's name; a save never overwrites it
     bool closeRequested_ = false; // close once the running conversion has stopped
+    QTimer scrubTimer_;                       // a scrub has rested
+    std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on
 };
 
 } // namespace lumaroll

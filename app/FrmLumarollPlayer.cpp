@@ -278,12 +278,36 @@ void TFrmLumaroll::TrackBarPlayChange() {
             ShowCurrentFrame();
         }
     } else {
+        // While the thumb moves, fast seeks keep the picture moving; the
+        // exact picture follows when the scrub ends.
+        // The thumb stays where the user put it.
         SeekToTime(false, false, t, false);
         ShowCurrentFrame();
+        scrubTarget_ = t;
+        scrubTimer_.start();
+        FSyncingTrackBar = false;
+        FLastTrackPos = p;
+        return;
     }
     FSyncingTrackBar = false;
     SyncTrackBar(decoder_.FrameTime() == kNoTime ? FCurrentTime : decoder_.FrameTime());
     FLastTrackPos = TrackBarPlay->value();
+}
+
+void TFrmLumaroll::FinishScrub() {
+    scrubTimer_.stop();
+    if (!scrubTarget_ || FConverting || !decoder_.IsOpen()) {
+        scrubTarget_.reset();
+        return;
+    }
+    if (TrackBarPlay->isSliderDown() && sender() == &scrubTimer_) {
+        return; // still held: wait for the release
+    }
+    const std::int64_t target = *scrubTarget_;
+    scrubTarget_.reset();
+    if (SeekToTime(true, false, target, false)) {
+        ShowCurrentFrame(); // the picture, its time, and the thumb on its place
+    }
 }
 
 bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers) {

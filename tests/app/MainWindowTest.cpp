@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QtTest>
+#include <filesystem>
 #include <memory>
 
 using namespace lumaroll;
@@ -29,6 +30,7 @@ private:
     QString clip_;   // 25 fps, 160x120, 3 s, key frame every 25
     QString clip43_; // 4:3 picture
     QString still_;
+    QString oneKey_; // 25 fps, 4 s, a single key frame
 
     struct Window {
         test::FakeDialogs* dialogs;
@@ -72,6 +74,11 @@ private slots:
             clip43_.toStdString() + "'");
         test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48 -frames:v 1 '" +
                          still_.toStdString() + "'");
+        oneKey_ = QString::fromStdString(dir_->file("onekey.mp4"));
+        test::runCommand(
+            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=96x64:rate=25 -t 4 -c:v libx264 "
+            "-g 1000 -sc_threshold 0 -pix_fmt yuv420p '" +
+            oneKey_.toStdString() + "'");
     }
 
     void statesAfterStartRefusalAndOpen() {
@@ -275,6 +282,58 @@ private slots:
         QVERIFY(f.TrackBarPlay->isEnabled());
         // Close asked to cancel; the window closes once the cancel is done.
         QTRY_VERIFY(!f.isVisible());
+    }
+
+    void scrubbingEndsOnTheExactPicture() {
+        // One key frame: a jump lands on it at once, and the picture for the
+        // position follows when the thumb rests or is let go.
+        Window w = withVideo(oneKey_);
+        TFrmLumaroll& f = *w.frm;
+        f.TrackBarPlay->setValue(300); // 2.4 s of 4 s
+        QCOMPARE(f.CurrentTime(), std::int64_t{0});
+        QCOMPARE(f.TrackBarPlay->value(), 300); // the thumb stays where it was put
+        QTRY_COMPARE(f.CurrentTime(), std::int64_t{2400000});
+        QCOMPARE(f.TrackBarPlay->value(), 300);
+
+        f.TrackBarPlay->setSliderDown(true);
+        f.TrackBarPlay->setValue(125); // 1 s, dragged
+        QTest::qWait(400);
+        QCOMPARE(f.CurrentTime(), std::int64_t{0}); // held: fast seeks only
+        f.TrackBarPlay->setSliderDown(false);       // let go
+        QCOMPARE(f.CurrentTime(), std::int64_t{1000000});
+    }
+
+    void downStepsOneFrameBackOnEveryRealClip() {
+        const std::string media = test::mediaDir();
+        if (media.empty()) {
+            QSKIP("the shared media folder is not there");
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(media)) {
+            const QString path = QString::fromStdString(entry.path().string());
+            Window w = makeWindow();
+            w.frm->LoadVideo(path);
+            TFrmLumaroll& f = *w.frm;
+            if (!f.TrackBarPlay->isEnabled()) {
+                continue; // not a video
+            }
+            std::vector<std::int64_t> times = {f.CurrentTime()};
+            for (int i = 0; i < 12; ++i) {
+                f.BtnNextFrameClick();
+                if (f.CurrentTime() != times.back()) {
+                    times.push_back(f.CurrentTime());
+                }
+            }
+            if (times.size() < 3) {
+                continue; // too few pictures to step back in
+            }
+            for (int back = 1; back <= 2; ++back) {
+                key(f, Qt::Key_Down);
+                QVERIFY2(f.CurrentTime() == times[times.size() - 1 - back],
+                         qPrintable(path + QString(": %1 instead of %2")
+                                               .arg(f.CurrentTime())
+                                               .arg(times[times.size() - 1 - back])));
+            }
+        }
     }
 
     void keyboardShortcuts() {
