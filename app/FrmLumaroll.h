@@ -274,8 +274,8 @@ private:
     int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
     int FMaxWHAsk = kDefaultMaxWHAsk;
     QString lastGifName_;
-    QString videoFile_;           // the open video's name; a save never overwrites it
-    bool closeRequested_ = false; // close once the running conversion has stopped
+    QString videoFile_;                       // the open video's name; a save never overwrites it
+    bool closeRequested_ = false;             // close once the running conversion has stopped
     QTimer scrubTimer_;                       // a scrub has rested
     std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on
 };
