@@ -11,10 +11,12 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QSet>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -332,6 +334,27 @@ private slots:
                          qPrintable(path + QString(": %1 instead of %2")
                                                .arg(f.CurrentTime())
                                                .arg(times[times.size() - 1 - back])));
+            }
+        }
+    }
+
+    void tabReachesEveryEnabledControl() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        f.BtnOpen->setFocus();
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 200 && !reached.contains(QApplication::focusWidget()); ++i) {
+            reached.insert(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QVERIFY2(reached.size() >= 15, qPrintable(QString::number(reached.size())));
+        for (QWidget* control : f.findChildren<QWidget*>()) {
+            if (control->isEnabled() && control->isVisible() &&
+                (control->focusPolicy() & Qt::TabFocus) && control->focusProxy() == nullptr &&
+                qobject_cast<QAbstractSpinBox*>(control->parentWidget()) == nullptr) {
+                QVERIFY2(reached.contains(control), qPrintable(control->objectName()));
             }
         }
     }
