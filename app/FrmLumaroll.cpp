@@ -150,8 +150,17 @@ void TFrmLumaroll::connectHandlers() {
         {QKeySequence::Save, [this] { BtnSaveClick(); }},
         {QKeySequence(Qt::Key_F1), [this] { BtnHelp->click(); }},
         {QKeySequence(Qt::Key_I),
-         [this] { BtnSetStart->isEnabled() ? BtnSetStartClick() : void(); }},
-        {QKeySequence(Qt::Key_O), [this] { BtnSetEnd->isEnabled() ? BtnSetEndClick() : void(); }},
+         [this] {
+             if (BtnSetStart->isEnabled()) {
+                 BtnSetStartClick();
+             }
+         }},
+        {QKeySequence(Qt::Key_O),
+         [this] {
+             if (BtnSetEnd->isEnabled()) {
+                 BtnSetEndClick();
+             }
+         }},
     };
     for (const auto& [sequence, action] : keys) {
         auto* shortcut = new QShortcut(sequence, this);

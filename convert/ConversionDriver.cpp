@@ -77,10 +77,6 @@ void appendLoop(TGIFSubImage* frame, std::uint16_t repeat) {
     frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = repeat;
 }
 
-} // namespace
-
-namespace {
-
 TConversionOutcome convert(TFrameSource& source, const TConversionParams& params,
                            const TClipInfo& clip, ProgressSink& sink) {
     if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {

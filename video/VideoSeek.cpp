@@ -7,11 +7,6 @@
 
 namespace lumaroll {
 
-bool TrySeekAt(TVideoDecoder& decoder, int flags, std::int64_t target) {
-    return decoder.SeekTo(flags, target) && decoder.DecodeNextFrame() &&
-           decoder.FrameTime() <= target;
-}
-
 namespace {
 
 // One frame of the stream, in microseconds, for stepping back.

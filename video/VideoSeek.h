@@ -20,10 +20,6 @@ struct TSeekOptions {
     double frameDurationMs = 40.0;
 };
 
-// One attempt of the accurate seek: it counts only when the reader seeks,
-// decodes a picture, and that picture lies at or before the target.
-bool TrySeekAt(TVideoDecoder& decoder, int flags, std::int64_t target);
-
 // Seeks the decoder to target (microseconds) as the options say. The sink
 // may be null. An accurate seek decodes forward from the key frame it lands
 // on; it does not stop when the sink says stop (the seek is short next to
