@@ -1,5 +1,6 @@
 #include "FrmLumaroll.h"
 
+#include "video/FramePlayer.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
 #include "widgets/ProgressBar.h"
@@ -83,6 +84,7 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
+    StopPlayback();
     decoder_.CloseFile();
     SaveSettings();
 }
@@ -122,6 +124,10 @@ void TFrmLumaroll::connectHandlers() {
     connect(BtnSetEnd, &QPushButton::clicked, this, &TFrmLumaroll::BtnSetEndClick);
     connect(BtnGoToStart, &QPushButton::clicked, this, &TFrmLumaroll::BtnGoToStartClick);
     connect(BtnGoToEnd, &QPushButton::clicked, this, &TFrmLumaroll::BtnGoToEndClick);
+    connect(BtnPlay, &QPushButton::clicked, this, &TFrmLumaroll::TogglePlay);
+    playTimer_.setTimerType(Qt::PreciseTimer);
+    playTimer_.setInterval(4);
+    connect(&playTimer_, &QTimer::timeout, this, &TFrmLumaroll::PlayTimerTick);
     connect(BtnPrvKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnPrvKeyFrameClick);
     connect(BtnNextFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextFrameClick);
     connect(BtnNextKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextKeyFrameClick);
@@ -141,7 +147,8 @@ void TFrmLumaroll::connectHandlers() {
             "4. Press Save as GIF.\n\n"
             "Keys on the track bar: Right next key frame, Shift+Right next frame, "
             "Left previous key frame, Shift+Left previous frame, Up/Down one position.\n"
-            "Anywhere: Ctrl+O open, Ctrl+S save as GIF, I set start, O set end, F1 this help.");
+            "Anywhere: Space play / pause, Ctrl+O open, Ctrl+S save as GIF, I set start, "
+            "O set end, F1 this help.");
     });
     // Keys for the main job; I and O as video editors have them. A spin edit
     // that has the focus keeps its own typing.
@@ -224,10 +231,11 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmLumaroll::LockControls(bool lock) {
     for (QWidget* w : {static_cast<QWidget*>(PanelGif), static_cast<QWidget*>(PanelCut),
-                       static_cast<QWidget*>(BtnPrvKeyFrame), static_cast<QWidget*>(BtnNextFrame),
-                       static_cast<QWidget*>(BtnNextKeyFrame), static_cast<QWidget*>(TrackBarPlay),
-                       static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnSave),
-                       static_cast<QWidget*>(BtnHelp), static_cast<QWidget*>(LabelPTS)}) {
+                       static_cast<QWidget*>(BtnPlay), static_cast<QWidget*>(BtnPrvKeyFrame),
+                       static_cast<QWidget*>(BtnNextFrame), static_cast<QWidget*>(BtnNextKeyFrame),
+                       static_cast<QWidget*>(TrackBarPlay), static_cast<QWidget*>(BtnOpen),
+                       static_cast<QWidget*>(BtnSave), static_cast<QWidget*>(BtnHelp),
+                       static_cast<QWidget*>(LabelPTS)}) {
         w->setEnabled(!lock);
     }
 }
@@ -260,9 +268,19 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
         }
         return;
     }
+    StopPlayback();
     FLoading = true;
     decoder_.CloseFile();
     event->accept();
+}
+
+void TFrmLumaroll::keyPressEvent(QKeyEvent* event) {
+    // Space plays wherever a control does not take it for itself.
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        TogglePlay();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TFrmLumaroll::dragEnterEvent(QDragEnterEvent* event) {

@@ -33,6 +33,7 @@ class Panel;
 class ProgressBar;
 class SpinEdit;
 class TrackBar;
+class TFramePlayer;
 
 // The main window: the player, the clip marks, the GIF options, and the
 // buttons to open a video, save a GIF and get help. Long operations run on
@@ -73,6 +74,9 @@ public:
     void BtnPrvKeyFrameClick();
     void BtnNextFrameClick();
     void BtnNextKeyFrameClick();
+    // Plays from the current picture, or stops playing (Space, BtnPlay).
+    void TogglePlay();
+    bool Playing() const;
     void SpinEditScaleChange();
     void ComboBoxColorChange();
     bool Converting() const { return FConverting; }
@@ -103,6 +107,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,6 +140,8 @@ private:
     // The player view (FrmLumarollPlayer.cpp).
     void ShowCurrentFrame();
     void PaintFrameToView(const BgraImage& bitmap);
+    // The time label and the track bar for FCurrentTime.
+    void ShowPlayerTime();
     void ShowVideoInfo(bool clear);
     void ResetPlayer();
     void SyncTrackBar(std::int64_t t);
@@ -144,6 +151,12 @@ private:
     bool TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void PanelPlayBkClick();
     void FocusTrackBar();
+    // Playback (FrmLumarollPlayback.cpp).
+    void StartPlayback();
+    void PlayTimerTick();
+    // Stops playing and shows the picture the decoder stands on; the track
+    // bar follows it unless the user has just moved the bar.
+    void StopPlayback(bool syncTrackBar = true);
     // Draws the clip labels and the go-to buttons from FClip.
     void DrawClipLabels();
 
@@ -189,6 +202,7 @@ public:
     QLabel* ImagePlay = nullptr;
     QLabel* LabelPTS = nullptr;
     TrackBar* TrackBarPlay = nullptr;
+    BitmapButton* BtnPlay = nullptr;
     BitmapButton* BtnPrvKeyFrame = nullptr;
     BitmapButton* BtnNextFrame = nullptr;
     BitmapButton* BtnNextKeyFrame = nullptr;
@@ -242,6 +256,7 @@ public:
 private:
     void chooseStartLanguage();
     void layOutStartHints();
+    void layOutLanguageLabel();
     void showWatermark();
 
     std::unique_ptr<TUserDialogs> dialogs_;
@@ -278,6 +293,11 @@ private:
     bool closeRequested_ = false;             // close once the running conversion has stopped
     QTimer scrubTimer_;                       // a scrub has rested
     std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on
+    // While playing: the decoder as the player's source, the player, and
+    // the timer that shows its pictures.
+    std::unique_ptr<TFrameSource> playSource_;
+    std::unique_ptr<TFramePlayer> player_;
+    QTimer playTimer_;
 };
 
 } // namespace lumaroll

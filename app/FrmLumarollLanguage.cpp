@@ -115,6 +115,18 @@ void TFrmLumaroll::LoadMessages(const QString& packFile) {
     }
 }
 
+void TFrmLumaroll::layOutLanguageLabel() {
+    // The flag and the caption share the gap between Save and Help; a
+    // caption too wide for one line takes two.
+    constexpr int kGapLeft = 266;
+    constexpr int kGapRight = 369;
+    ImageLanguage->move(kGapLeft, 46);
+    const int left = kGapLeft + ImageLanguage->width() + 3;
+    LabelLanguage->setWordWrap(true);
+    LabelLanguage->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    LabelLanguage->setGeometry(left, 38, kGapRight - left, 30);
+}
+
 void TFrmLumaroll::SwitchLanguage(const QString& name) {
     const int entry = static_cast<int>(languageNames_.indexOf(name));
     const QString pack = paths_.LanguagesDir + name + ".isl";
@@ -133,9 +145,7 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     LoadMessages(pack);
     ApplyLanguageSection(this, pack);
     ImageLanguage->setPixmap(ImageListLanguage.value(entry));
-    LabelLanguage->adjustSize();
-    LabelLanguage->move(365 - LabelLanguage->width(), LabelLanguage->y());
-    ImageLanguage->move(LabelLanguage->x() - 21, ImageLanguage->y());
+    layOutLanguageLabel();
     SelectListIndex(ComboBoxFrameCount, frames, SamplingIndex(kDefaultSamplingStep));
     SelectListIndex(ComboBoxColor, colors, ColorIndex(kDefaultColors));
 

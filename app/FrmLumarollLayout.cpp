@@ -111,6 +111,9 @@ void TFrmLumaroll::buildPlayer() {
     LabelPTS = label(PanelVideo, "LabelPTS", "00:00:00.000 / 00:00:00.000", {8, 277, 220, 16});
     TrackBarPlay = new TrackBar(PanelVideo, "TrackBarPlay");
     TrackBarPlay->setGeometry(6, 295, 330, 26);
+    // Play sits above the step buttons, in the free end of the time row.
+    BtnPlay = new BitmapButton(PanelVideo, "BtnPlay", "play", {}, "Play (Space)");
+    BtnPlay->setGeometry(342, 274, 36, 20);
     BtnPrvKeyFrame =
         new BitmapButton(PanelVideo, "BtnPrvKeyFrame", "prev-key", {}, "Previous key frame (Left)");
     BtnPrvKeyFrame->setGeometry(342, 295, 36, 26);

@@ -50,6 +50,7 @@ void TFrmLumaroll::BtnOpenClick() {
     if (FConverting) {
         return;
     }
+    StopPlayback();
     if (!TVideoDecoder::LibrariesLoaded()) {
         dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_ErrorLib"]);
         return;
@@ -125,24 +126,28 @@ void TFrmLumaroll::AfterVideoOpened() {
 }
 
 void TFrmLumaroll::StepNextFrame() {
+    StopPlayback();
     if (decoder_.DecodeNextFrame()) {
         ShowCurrentFrame();
     }
 }
 
 void TFrmLumaroll::StepPreviousFrame() {
+    StopPlayback();
     if (!FConverting && decoder_.PreviousFrame()) {
         ShowCurrentFrame();
     }
 }
 
 void TFrmLumaroll::StepNextKeyFrame() {
+    StopPlayback();
     if (decoder_.NextKeyFrame()) {
         ShowCurrentFrame();
     }
 }
 
 void TFrmLumaroll::StepPreviousKeyFrame() {
+    StopPlayback();
     const std::int64_t t0 = decoder_.FrameTime();
     if (t0 <= 0) {
         return;
@@ -176,6 +181,7 @@ void TFrmLumaroll::StepPreviousKeyFrame() {
 
 bool TFrmLumaroll::SeekToTime(bool accurate, bool showError, std::int64_t target,
                               bool showProgress) {
+    StopPlayback();
     return lumaroll::SeekToTime(decoder_, target,
                                 {.accurate = accurate,
                                  .showError = showError,
@@ -192,6 +198,14 @@ void TFrmLumaroll::ShowCurrentFrame() {
     if (decoder_.FrameTime() >= 0) {
         FCurrentTime = decoder_.FrameTime();
     }
+    ShowPlayerTime();
+    if (decoder_.CopyFrameTo(FFrameBitmap)) {
+        PaintFrameToView(FFrameBitmap);
+    }
+    PanelViewBk->show();
+}
+
+void TFrmLumaroll::ShowPlayerTime() {
     LabelPTS->setText(timeText(FCurrentTime) + " / " + timeText(FDuration));
     if (!FSyncingTrackBar && FDuration > 0) {
         FSyncingTrackBar = true;
@@ -199,10 +213,6 @@ void TFrmLumaroll::ShowCurrentFrame() {
         FLastTrackPos = TrackBarPlay->value();
         FSyncingTrackBar = false;
     }
-    if (decoder_.CopyFrameTo(FFrameBitmap)) {
-        PaintFrameToView(FFrameBitmap);
-    }
-    PanelViewBk->show();
 }
 
 void TFrmLumaroll::PaintFrameToView(const BgraImage& bitmap) {
@@ -238,6 +248,7 @@ void TFrmLumaroll::ShowVideoInfo(bool clear) {
 }
 
 void TFrmLumaroll::ResetPlayer() {
+    StopPlayback();
     decoder_.CloseFile();
     FFrameBitmap = {};
     QPixmap blank(ImagePlay->size());
@@ -266,6 +277,9 @@ void TFrmLumaroll::TrackBarPlayChange() {
         TrackBarPlay->value() == FLastTrackPos) {
         return;
     }
+    // The user moved the thumb: the player stops where it stands, and the
+    // move is taken from there.
+    StopPlayback(false);
     FSyncingTrackBar = true;
     const int p = TrackBarPlay->value();
     const std::int64_t t = TrackPositionToTime(p, FDuration);
@@ -312,6 +326,10 @@ void TFrmLumaroll::FinishScrub() {
 
 bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    if (key == Qt::Key_Space && modifiers == Qt::NoModifier) {
+        TogglePlay();
+        return true;
+    }
     if (key == Qt::Key_Right && BtnNextKeyFrame->isEnabled()) {
         shift ? BtnNextFrameClick() : BtnNextKeyFrameClick();
         return true;
@@ -362,6 +380,7 @@ void TFrmLumaroll::BtnSetStartClick() {
     if (FConverting) {
         return;
     }
+    StopPlayback();
     if (FClip.SetStart(FCurrentTime)) {
         TrackBarPlay->SetSelEnd(TrackBarPlay->value());
     }
@@ -374,6 +393,7 @@ void TFrmLumaroll::BtnSetEndClick() {
     if (FConverting) {
         return;
     }
+    StopPlayback();
     if (FClip.SetEnd(FCurrentTime)) {
         TrackBarPlay->SetSelStart(TrackBarPlay->value());
     }

@@ -79,6 +79,7 @@ void TFrmLumaroll::BtnSaveClick() {
     if (FConverting) {
         return;
     }
+    StopPlayback();
     const QString caption = messages_["MS_Info"];
     if (!TrackBarPlay->isEnabled()) {
         dialogs_->ShowInfo(this, caption, messages_["MS_InfoOpenFile"]);

@@ -14,6 +14,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSet>
@@ -303,6 +304,54 @@ private slots:
         QCOMPARE(f.CurrentTime(), std::int64_t{0}); // held: fast seeks only
         f.TrackBarPlay->setSliderDown(false);       // let go
         QCOMPARE(f.CurrentTime(), std::int64_t{1000000});
+    }
+
+    void spacePlaysToTheClipEndAndAnyMoveStopsIt() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        for (int i = 0; i < 25; ++i) {
+            f.BtnNextFrameClick();
+        }
+        f.BtnSetEndClick(); // the clip is 0 ... 1 s
+        f.BtnGoToStartClick();
+        QElapsedTimer clock;
+        clock.start();
+        key(f, Qt::Key_Space);
+        QVERIFY(f.Playing());
+        QSet<std::int64_t> seen;
+        while (f.Playing() && clock.elapsed() < 10000) {
+            seen.insert(f.CurrentTime());
+            QTest::qWait(5);
+        }
+        QVERIFY(!f.Playing());
+        QCOMPARE(f.CurrentTime(), std::int64_t{1000000}); // stopped on the clip's end
+        QVERIFY2(clock.elapsed() >= 900, "played at the video's own rate, not faster");
+        QVERIFY2(seen.size() >= 5, qPrintable(QString::number(seen.size())));
+        QCOMPARE(f.TrackBarPlay->value(), f.TrackBarPlay->SelEnd());
+
+        // Past the clip's end it plays on; a step, the play button, a mark
+        // or Save stops it.
+        const std::vector<std::function<void()>> stoppers = {
+            [&] { key(f, Qt::Key_Right, Qt::ShiftModifier); },
+            [&] { f.BtnPlay->click(); },
+            [&] { f.BtnSetEndClick(); },
+            [&] {
+                w.dialogs->saveAnswer.clear();
+                f.BtnSaveClick();
+            },
+        };
+        for (const auto& stop : stoppers) {
+            const std::int64_t before = f.CurrentTime();
+            f.BtnPlay->click();
+            QVERIFY(f.Playing());
+            QTRY_VERIFY(f.CurrentTime() > before);
+            stop();
+            QVERIFY(!f.Playing());
+            const std::int64_t stoppedAt = f.CurrentTime();
+            QTest::qWait(100);
+            QCOMPARE(f.CurrentTime(), stoppedAt);
+        }
     }
 
     void downStepsOneFrameBackOnEveryRealClip() {
