@@ -84,6 +84,7 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
+    ClosePreview();
     StopPlayback();
     decoder_.CloseFile();
     SaveSettings();
@@ -124,6 +125,8 @@ void TFrmLumaroll::connectHandlers() {
     connect(BtnSetEnd, &QPushButton::clicked, this, &TFrmLumaroll::BtnSetEndClick);
     connect(BtnGoToStart, &QPushButton::clicked, this, &TFrmLumaroll::BtnGoToStartClick);
     connect(BtnGoToEnd, &QPushButton::clicked, this, &TFrmLumaroll::BtnGoToEndClick);
+    connect(BtnPreview, &QPushButton::clicked, this, &TFrmLumaroll::BtnPreviewClick);
+    connect(BtnWM, &QPushButton::clicked, this, &TFrmLumaroll::BtnWMClick);
     connect(BtnPlay, &QPushButton::clicked, this, &TFrmLumaroll::TogglePlay);
     playTimer_.setTimerType(Qt::PreciseTimer);
     playTimer_.setInterval(4);
@@ -269,6 +272,7 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
         return;
     }
     StopPlayback();
+    ClosePreview();
     FLoading = true;
     decoder_.CloseFile();
     event->accept();

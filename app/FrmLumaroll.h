@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppPaths.h"
+#include "FrmPreveiw.h"
+#include "FrmWaterMark.h"
 #include "Messages.h"
 #include "UserDialogs.h"
 #include "convert/ConversionDriver.h"
@@ -79,6 +81,14 @@ public:
     bool Playing() const;
     void SpinEditScaleChange();
     void ComboBoxColorChange();
+    // The preview window and the watermark dialog (FrmLumarollPreview.cpp).
+    void BtnPreviewClick();
+    void BtnWMClick();
+    // Makes a text watermark for the watermark dialog; none: its Text
+    // watermark button does nothing.
+    TTextWatermarkEditor TextWatermarkEditor;
+    // The language pack in force, "" for the built-in English.
+    QString CurrentPackFile() const;
     bool Converting() const { return FConverting; }
 
     TMessages& Messages() { return messages_; }
@@ -177,6 +187,9 @@ private:
     static void SelectListIndex(QComboBox* box, int index, int fallback);
     // The size options as the GIF panel shows them.
     TSizeOptions sizeOptions() const;
+    TPreviewOptions previewOptions() const;
+    // Renders the preview window again, when one is open.
+    void RenderPreviewNow();
 
 public:
     // The controls, named as in the window's layout.

@@ -23,22 +23,7 @@ namespace lumaroll {
 
 namespace {
 
-const QString kChinese = "Chinese";
 const QString kChineseTitle = QString::fromUtf8("流光卷");
-
-// The family for the Chinese interface: the one the packs name, else a CJK
-// family that is installed.
-QString chineseFamily() {
-    const QStringList wanted = {QString::fromUtf8("微软雅黑"), "Microsoft YaHei",
-                                "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"};
-    const QStringList installed = QFontDatabase::families();
-    for (const QString& family : wanted) {
-        if (installed.contains(family, Qt::CaseInsensitive)) {
-            return family;
-        }
-    }
-    return wanted.first();
-}
 
 QPixmap flagOf(const QString& file, const QPixmap& fallback) {
     QImage image(file);
@@ -133,6 +118,8 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     if (entry < 0 || !QFile::exists(pack)) {
         return;
     }
+    // The preview opens again in the new language.
+    ClosePreview();
     FLoading = true;
     currentLanguage_ = name;
     QString title = "Lumaroll " + versionText_;
@@ -152,7 +139,7 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     const bool chinese = name == kChinese;
     if (chinese) {
         title = kChineseTitle + " " + versionText_;
-        font.setFamilies({chineseFamily(), "Noto Sans CJK SC", "DejaVu Sans"});
+        font.setFamilies({ChineseFontFamily(), "Noto Sans CJK SC", "DejaVu Sans"});
         font.setPointSize(9);
         setFont(font);
     }

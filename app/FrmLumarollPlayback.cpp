@@ -2,7 +2,7 @@
 // each picture when it is due. The decoder belongs to the worker while it
 // plays, so everything else that moves the player stops playback first.
 #include "FrmLumaroll.h"
-#include "PictureFit.h"
+#include "Pictures.h"
 #include "video/DecoderFrameSource.h"
 #include "video/FramePlayer.h"
 #include "widgets/BitmapButton.h"
@@ -13,7 +13,6 @@
 #include <QLabel>
 
 namespace lumaroll {
-
 
 bool TFrmLumaroll::Playing() const {
     return player_ != nullptr;

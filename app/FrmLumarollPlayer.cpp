@@ -201,6 +201,7 @@ void TFrmLumaroll::ShowCurrentFrame() {
     ShowPlayerTime();
     if (decoder_.CopyFrameTo(FFrameBitmap)) {
         PaintFrameToView(FFrameBitmap);
+        RenderPreviewNow(); // the preview follows the frame on show
     }
     PanelViewBk->show();
 }

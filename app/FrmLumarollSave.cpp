@@ -50,11 +50,11 @@ void TFrmLumaroll::SpinEditScaleChange() {
     SpinEditX->setEnabled(s.xEnabled);
     SpinEditY->setEnabled(s.yEnabled);
     FLoading = false;
-    // The preview window, when open, follows here.
+    RenderPreviewNow();
 }
 
 void TFrmLumaroll::ComboBoxColorChange() {
-    // The preview window, when open, follows here.
+    RenderPreviewNow();
 }
 
 int TFrmLumaroll::colorCount() const {

@@ -1,6 +1,7 @@
 // The settings file: options, watermark and language from one run to the next.
 #include "FrmLumaroll.h"
 #include "IniFile.h"
+#include "Pictures.h"
 #include "convert/Defaults.h"
 #include "widgets/SpinEdit.h"
 
@@ -50,14 +51,14 @@ void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
 }
 
 void TFrmLumaroll::showWatermark() {
-    if (watermark_.width <= 0 || watermark_.height <= 0) {
+    // A picture of 2 x 2 pixels or less is no watermark: the strip is blank.
+    if (watermark_.width <= 2 && watermark_.height <= 2) {
         ImageWM->clear();
         return;
     }
-    const QImage image(watermark_.pixels.data(), watermark_.width, watermark_.height,
-                       watermark_.width * 4, QImage::Format_RGBA8888);
     ImageWM->setPixmap(QPixmap::fromImage(
-        image.scaled(ImageWM->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        ToQImage(watermark_)
+            .scaled(ImageWM->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 // The table of every key of the settings file, in the order they are read;
@@ -140,12 +141,9 @@ void TFrmLumaroll::LoadSettings() {
     LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
     const QString picture = paths_.WatermarkFile();
     if (watermarkStored_ && QFile::exists(picture)) {
-        const QImage image = QImage(picture).convertToFormat(QImage::Format_RGBA8888);
+        const QImage image = ReadWatermarkPicture(picture);
         if (!image.isNull()) {
-            watermark_.resize(image.width(), image.height());
-            for (int y = 0; y < image.height(); ++y) {
-                std::copy_n(image.constScanLine(y), image.width() * 4, watermark_.row(y));
-            }
+            watermark_ = ToRgbaImage(image);
             showWatermark();
         }
     }
@@ -176,9 +174,7 @@ void TFrmLumaroll::SaveSettings() {
             return;
         }
         QDir().mkpath(paths_.SettingsDir + "Temp");
-        QImage(watermark_.pixels.data(), watermark_.width, watermark_.height, watermark_.width * 4,
-               QImage::Format_RGBA8888)
-            .save(picture, "PNG");
+        ToQImage(watermark_).save(picture, "PNG");
     }
     for (const SettingKey& k : keys) {
         if (k.written && std::string(k.section) == "LANGUAGE") {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +113,30 @@ Outcome applyLine(QWidget* window, const QHash<QString, QWidget*>& controls, con
 }
 
 } // namespace
+
+QString ChineseFontFamily() {
+    const QStringList wanted = {QString::fromUtf8("微软雅黑"), "Microsoft YaHei",
+                                "WenQuanYi Micro Hei", "Noto Sans CJK SC", "Droid Sans Fallback"};
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : wanted) {
+        if (installed.contains(family, Qt::CaseInsensitive)) {
+            return family;
+        }
+    }
+    return wanted.first();
+}
+
+void ApplyWindowLanguage(QWidget* window, const QString& packFile, const QString& language) {
+    if (!packFile.isEmpty()) {
+        ApplyLanguageSection(window, packFile);
+    }
+    if (language == kChinese) {
+        QFont font = window->font();
+        font.setFamilies({ChineseFontFamily(), "Noto Sans CJK SC", "DejaVu Sans"});
+        font.setPointSize(9);
+        window->setFont(font);
+    }
+}
 
 bool ApplyLanguageSection(QWidget* window, const QString& packFile) {
     const IniFile pack(packFile.toStdString());

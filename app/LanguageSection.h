@@ -16,4 +16,14 @@ namespace lumaroll {
 // at its first "=", so a text may contain "=". Always true.
 bool ApplyLanguageSection(QWidget* window, const QString& packFile);
 
+// The language whose windows use a font of their own.
+inline const QString kChinese = QStringLiteral("Chinese");
+// The family for the Chinese interface: the one the packs name, else a CJK
+// family that is installed.
+QString ChineseFontFamily();
+// A window of its own (a dialog, the preview) in the language in force:
+// applies the pack's section for it (packFile "" for the built-in English)
+// and, for Chinese, the 9-point Chinese font.
+void ApplyWindowLanguage(QWidget* window, const QString& packFile, const QString& language);
+
 } // namespace lumaroll

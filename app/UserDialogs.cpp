@@ -1,5 +1,6 @@
 #include "UserDialogs.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -15,8 +16,8 @@ void TQtDialogs::ShowError(QWidget* parent, const QString& caption, const QStrin
 }
 
 bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString TQtDialogs::OpenVideoFile(QWidget* parent, const QString& filter, const QString& folder) {
@@ -43,6 +44,15 @@ QString TQtDialogs::SaveGifFile(QWidget* parent, const QString& offered) {
         return {};
     }
     return dialog.selectedFiles().first();
+}
+
+QString TQtDialogs::OpenPictureFile(QWidget* parent, const QString& caption,
+                                    const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+int TQtDialogs::RunModal(QDialog& dialog) {
+    return dialog.exec();
 }
 
 } // namespace lumaroll

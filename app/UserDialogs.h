@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 namespace lumaroll {
@@ -23,6 +24,12 @@ public:
     // The chosen GIF name ("gif" appended when it has no extension, an
     // existing file confirmed), or "" when cancelled.
     virtual QString SaveGifFile(QWidget* parent, const QString& offered) = 0;
+    // The chosen picture file, or "" when cancelled.
+    virtual QString OpenPictureFile(QWidget* parent, const QString& caption,
+                                    const QString& filter) = 0;
+    // Shows a modal window and returns its result (QDialog::Accepted or
+    // Rejected).
+    virtual int RunModal(QDialog& dialog) = 0;
 };
 
 // The real dialogs, on Qt.
@@ -33,6 +40,9 @@ public:
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     QString OpenVideoFile(QWidget* parent, const QString& filter, const QString& folder) override;
     QString SaveGifFile(QWidget* parent, const QString& offered) override;
+    QString OpenPictureFile(QWidget* parent, const QString& caption,
+                            const QString& filter) override;
+    int RunModal(QDialog& dialog) override;
 };
 
 } // namespace lumaroll

@@ -2,7 +2,7 @@
 // clip, how many the player shows on time and how many it drops, with the
 // worker decoding ahead while the caller takes pictures as a screen would.
 // Run: build/bin/playback_bench [seconds] [clip ...]
-#include "PictureFit.h"
+#include "Pictures.h"
 #include "video/DecoderFrameSource.h"
 #include "video/FramePlayer.h"
 #include "video/VideoDecoder.h"
@@ -22,10 +22,9 @@ std::vector<std::string> defaultClips() {
     const std::filesystem::path dir =
         std::filesystem::path(LUMAROLL_SOURCE_DIR) / ".." / "shared" / "media";
     std::vector<std::string> clips;
-    for (const char* name :
-         {"h264_720p_25fps_aac.mp4", "h264_720p_20fps_bframes_noaudio.mp4",
-          "vp8_720p_24fps_vorbis_30s.webm", "h264_1080i_2997fps_ac3_camcorder.mts",
-          "vp8_1080x608_2997fps.webm"}) {
+    for (const char* name : {"h264_720p_25fps_aac.mp4", "h264_720p_20fps_bframes_noaudio.mp4",
+                             "vp8_720p_24fps_vorbis_30s.webm",
+                             "h264_1080i_2997fps_ac3_camcorder.mts", "vp8_1080x608_2997fps.webm"}) {
         if (std::filesystem::exists(dir / name)) {
             clips.push_back((dir / name).string());
         }

@@ -29,6 +29,8 @@ public:
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
     QString OpenVideoFile(QWidget*, const QString&, const QString&) override { return {}; }
     QString SaveGifFile(QWidget*, const QString&) override { return gif_; }
+    QString OpenPictureFile(QWidget*, const QString&, const QString&) override { return {}; }
+    int RunModal(QDialog&) override { return 0; }
 
 private:
     QString gif_;

@@ -71,3 +71,26 @@ LabelGifColor.Caption=颜色
 ComboBoxColor.Items=4 色||8 色||16 色||32 色||64 色||128 色||256 色
 LabelGifLoop.Caption=循环
 BtnPreview.Caption=GIF 预览
+
+[FrmPreveiw]
+LabelInfoVideo.Caption=未设置
+LabelInfoGif.Caption=未设置
+LabelSizeVideo.Caption=视频
+LabelSizeGif.Caption=GIF
+LabelColorGif.Caption=颜色
+BtnRefresh.Caption=刷新
+BtnRefresh.Hint=按当前画面重新生成预览
+BtnOk.Caption=关闭
+
+[FrmWaterMark]
+BtnLoadImage.Caption=加载图片
+BtnText.Caption=文字水印
+BtnClear.Caption=删除
+LabelSize.Caption=尺寸
+LabelWidth.Caption=宽度
+LabelHeight.Caption=高度
+LabelPos.Caption=位置
+Label1.Caption=X
+Label2.Caption=Y
+BtnOk.Caption=确定
+BtnCancel.Caption=取消

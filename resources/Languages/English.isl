@@ -71,3 +71,26 @@ LabelGifColor.Caption=Color
 ComboBoxColor.Items=4 color||8 color||16 color||32 color||64 color||128 color||256 color
 LabelGifLoop.Caption=Loop
 BtnPreview.Caption=Gif preview
+
+[FrmPreveiw]
+LabelInfoVideo.Caption=N/A
+LabelInfoGif.Caption=N/A
+LabelSizeVideo.Caption=Video
+LabelSizeGif.Caption=GIF
+LabelColorGif.Caption=Colors
+BtnRefresh.Caption=Refresh
+BtnRefresh.Hint=Render the preview again from the frame on show
+BtnOk.Caption=Close
+
+[FrmWaterMark]
+BtnLoadImage.Caption=Load image
+BtnText.Caption=Text watermark
+BtnClear.Caption=Remove
+LabelSize.Caption=Size
+LabelWidth.Caption=Width
+LabelHeight.Caption=Height
+LabelPos.Caption=Position
+Label1.Caption=X
+Label2.Caption=Y
+BtnOk.Caption=Ok
+BtnCancel.Caption=Cancel

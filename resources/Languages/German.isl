@@ -71,3 +71,26 @@ LabelGifColor.Caption=Farben
 ComboBoxColor.Items=4 Farben||8 Farben||16 Farben||32 Farben||64 Farben||128 Farben||256 Farben
 LabelGifLoop.Caption=Schleife
 BtnPreview.Caption=GIF-Vorschau
+
+[FrmPreveiw]
+LabelInfoVideo.Caption=k. A.
+LabelInfoGif.Caption=k. A.
+LabelSizeVideo.Caption=Video
+LabelSizeGif.Caption=GIF
+LabelColorGif.Caption=Farben
+BtnRefresh.Caption=Aktualisieren
+BtnRefresh.Hint=Die Vorschau aus dem gezeigten Bild neu erstellen
+BtnOk.Caption=Schließen
+
+[FrmWaterMark]
+BtnLoadImage.Caption=Bild laden
+BtnText.Caption=Textwasserzeichen
+BtnClear.Caption=Entfernen
+LabelSize.Caption=Größe
+LabelWidth.Caption=Breite
+LabelHeight.Caption=Höhe
+LabelPos.Caption=Position
+Label1.Caption=X
+Label2.Caption=Y
+BtnOk.Caption=OK
+BtnCancel.Caption=Abbrechen

@@ -33,6 +33,15 @@ public:
         return saveAnswer;
     }
 
+    QString OpenPictureFile(QWidget*, const QString& caption, const QString& filter) override {
+        pictureCaptions << caption;
+        lastPictureFilter = filter;
+        return pictureAnswer;
+    }
+    // Modal windows: the test's hook plays the user, then the window
+    // closes with the hook's answer (Rejected without a hook).
+    int RunModal(QDialog& dialog) override { return onModal ? onModal(dialog) : 0; }
+
     QStringList infos;
     QStringList errors;
     QStringList questions;
@@ -43,6 +52,10 @@ public:
     QString openAnswer;
     QString saveAnswer;
     std::function<void(const QString&)> onQuestion;
+    QStringList pictureCaptions;
+    QString lastPictureFilter;
+    QString pictureAnswer;
+    std::function<int(QDialog&)> onModal;
 };
 
 } // namespace lumaroll::test

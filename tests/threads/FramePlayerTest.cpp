@@ -1,13 +1,13 @@
 // Playback: pictures come when their time is due, late ones are dropped
 // rather than shown late, and playback ends at the stop time, at the end of
 // the stream, or when stopped.
-#include "support/SyntheticFrameSource.h"
 #include "video/FramePlayer.h"
 
-#include <gtest/gtest.h>
+#include "support/SyntheticFrameSource.h"
 
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
@@ -60,8 +60,8 @@ TEST(FramePlayerTest, ShowsEachPictureWhenDueAndStopsOnThePictureAtTheStopTime) 
     EXPECT_FALSE(player.TakeDue()) << "nothing is due before the next picture's time";
     clock.now = kStep;
     const std::vector<std::int64_t> shown = playThrough(player, clock);
-    EXPECT_EQ(shown, (std::vector<std::int64_t>{kStep, 2 * kStep, 3 * kStep, 4 * kStep,
-                                                5 * kStep, 6 * kStep}));
+    EXPECT_EQ(shown, (std::vector<std::int64_t>{kStep, 2 * kStep, 3 * kStep, 4 * kStep, 5 * kStep,
+                                                6 * kStep}));
     player.Stop();
     EXPECT_EQ(source.FrameTime(), 6 * kStep) << "the source stands on the last picture shown";
     EXPECT_EQ(player.Dropped(), 0);

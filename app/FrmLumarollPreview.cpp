@@ -1,0 +1,64 @@
+// The preview window and the watermark dialog, as the main window opens and
+// feeds them.
+#include "FrmLumaroll.h"
+#include "FrmPreveiw.h"
+#include "FrmWaterMark.h"
+#include "widgets/BitmapButton.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace lumaroll {
+
+QString TFrmLumaroll::CurrentPackFile() const {
+    return currentLanguage_.isEmpty() ? QString() : paths_.LanguagesDir + currentLanguage_ + ".isl";
+}
+
+TPreviewOptions TFrmLumaroll::previewOptions() const {
+    return {.size = sizeOptions(),
+            .wmX = FWMPosX,
+            .wmY = FWMPosY,
+            .colorBits = ComboBoxColor->currentIndex() + 2};
+}
+
+void TFrmLumaroll::RenderPreviewNow() {
+    if (!FLoading) {
+        RenderPreview(previewOptions());
+    }
+}
+
+void TFrmLumaroll::BtnPreviewClick() {
+    if (FConverting || !decoder_.IsOpen()) {
+        return;
+    }
+    const QRect frame = frameGeometry();
+    ShowPreview({.caption = BtnPreview->text(),
+                 .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
+                 .packFile = CurrentPackFile(),
+                 .language = currentLanguage_,
+                 .onRefresh = [this] { BtnPreviewClick(); }},
+                FFrameBitmap, watermark_, previewOptions());
+}
+
+void TFrmLumaroll::BtnWMClick() {
+    if (FConverting || !decoder_.IsOpen()) {
+        return;
+    }
+    StopPlayback();
+    RgbaImage picture = watermark_;
+    int x = FWMPosX;
+    int y = FWMPosY;
+    const TWatermarkDialogSetup setup{.caption = BtnWM->text(),
+                                      .frame = &FFrameBitmap,
+                                      .size = sizeOptions(),
+                                      .packFile = CurrentPackFile(),
+                                      .language = currentLanguage_,
+                                      .textEditor = TextWatermarkEditor};
+    if (!RunWatermarkDialog(this, *dialogs_, messages_, setup, picture, x, y)) {
+        return;
+    }
+    SetWatermark(picture, x, y);
+    RenderPreviewNow();
+}
+
+} // namespace lumaroll

@@ -1,0 +1,181 @@
+#include "FrmPreveiw.h"
+
+#include "LanguageSection.h"
+#include "Pictures.h"
+#include "convert/FrameScaler.h"
+#include "widgets/LayerView.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumaroll {
+
+namespace {
+
+TFrmPreveiw* FrmPreveiw = nullptr; // the one window, while it exists
+
+constexpr int kFaintFrame = 70; // layer 0's transparency
+
+// The outline and cross-hatching over the scaled frame that show which
+// part of it the cut-out GIF leaves out.
+void hatch(QImage& picture) {
+    QPainter p(&picture);
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
+    p.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
+}
+
+} // namespace
+
+TFrmPreveiw* TFrmPreveiw::Instance() {
+    return FrmPreveiw;
+}
+
+TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
+                         const TPreviewWindowSetup& setup)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      FFrame(frame), FWatermark(watermark), onRefresh_(setup.onRefresh) {
+    setObjectName("FrmPreveiw");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet("QWidget#FrmPreveiw { background: rgb(224, 232, 241); }"
+                  "QLabel { color: rgb(19, 119, 189); }");
+    resize(600, 460);
+
+    RzPanel2 = new QFrame(this);
+    RzPanel2->setObjectName("RzPanel2");
+    ImageEnView1 = new LayerView(RzPanel2, "ImageEnView1");
+    auto* panelLayout = new QVBoxLayout(RzPanel2);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(ImageEnView1);
+
+    LabelInfoVideo = new QLabel("N/A", this);
+    LabelInfoVideo->setObjectName("LabelInfoVideo");
+    LabelInfoGif = new QLabel("N/A", this);
+    LabelInfoGif->setObjectName("LabelInfoGif");
+    // Hidden: they carry the words of the two lines for the language packs.
+    LabelSizeVideo = new QLabel("Size:", this);
+    LabelSizeVideo->setObjectName("LabelSizeVideo");
+    LabelSizeGif = new QLabel("Size:", this);
+    LabelSizeGif->setObjectName("LabelSizeGif");
+    LabelColorGif = new QLabel("Color:", this);
+    LabelColorGif->setObjectName("LabelColorGif");
+    for (QLabel* hidden : {LabelSizeVideo, LabelSizeGif, LabelColorGif}) {
+        hidden->hide();
+    }
+    BtnRefresh = new QPushButton("Refresh", this);
+    BtnRefresh->setObjectName("BtnRefresh");
+    BtnOk = new QPushButton("Close", this);
+    BtnOk->setObjectName("BtnOk");
+    BtnOk->setDefault(true);
+
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(LabelInfoVideo);
+    lines->addWidget(LabelInfoGif);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(lines, 1);
+    bottom->addWidget(BtnRefresh);
+    bottom->addWidget(BtnOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(RzPanel2, 1);
+    layout->addLayout(bottom);
+
+    connect(BtnRefresh, &QPushButton::clicked, this, [this] {
+        if (onRefresh_) {
+            onRefresh_();
+        }
+    });
+    connect(BtnOk, &QPushButton::clicked, this, &QWidget::close);
+
+    setWindowTitle(setup.caption);
+    move(setup.topLeft);
+    ApplyWindowLanguage(this, setup.packFile, setup.language);
+}
+
+TFrmPreveiw::~TFrmPreveiw() {
+    if (FrmPreveiw == this) {
+        FrmPreveiw = nullptr;
+    }
+}
+
+void TFrmPreveiw::closeEvent(QCloseEvent* event) {
+    // From now on the main window renders nothing here; the window is
+    // destroyed once the close is done.
+    if (FrmPreveiw == this) {
+        FrmPreveiw = nullptr;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TFrmPreveiw::Render(const TPreviewOptions& options) {
+    const TSizeOptions& s = options.size;
+    if (FFrame.width <= 0 || FFrame.height <= 0) {
+        return; // no frame on show yet
+    }
+    // Layer 0: the scaled frame, faint, hatched where the GIF leaves it out.
+    QImage scaled = ToQImage(FFrame).scaled(FrameScaler::ResizedSide(FFrame.width, s.scale),
+                                            FrameScaler::ResizedSide(FFrame.height, s.scale),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPoint gifPlace(0, 0);
+    if (!s.stretch) {
+        hatch(scaled);
+        gifPlace = QPoint(s.x, s.y);
+    }
+    ImageEnView1->SetLayerPicture(0, scaled);
+    ImageEnView1->SetLayerTransparency(0, kFaintFrame);
+
+    // Layer 1: the GIF frame, made as the conversion makes it.
+    TFrameOptions frameOptions;
+    frameOptions.size = s;
+    frameOptions.colors = options.Colors();
+    frameOptions.watermark = &FWatermark;
+    frameOptions.watermarkX = options.wmX;
+    frameOptions.watermarkY = options.wmY;
+    const QImage gif = ToQImage(preparer_.PrepareIndexed(FFrame, frameOptions));
+    if (ImageEnView1->LayerCount() < 2) {
+        ImageEnView1->SetLayerPicture(1, gif);
+    }
+    ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
+    ImageEnView1->SetLayerPicture(1, gif);
+    ImageEnView1->SetLayerPosition(1, gifPlace);
+
+    const auto number = [](int n) { return QString::number(n); };
+    LabelInfoGif->setText(LabelSizeGif->text() + ": " + number(s.width) + "x" + number(s.height) +
+                          "   " + LabelColorGif->text() + ": " + number(options.Colors()));
+    LabelInfoVideo->setText(LabelSizeVideo->text() + "(" + number(s.scale) +
+                            "%): " + number(scaled.width()) + "x" + number(scaled.height()));
+}
+
+void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame,
+                 const RgbaImage& watermark, const TPreviewOptions& options) {
+    if (FrmPreveiw != nullptr) {
+        FrmPreveiw->Render(options);
+        return;
+    }
+    FrmPreveiw = new TFrmPreveiw(frame, watermark, setup);
+    FrmPreveiw->Render(options);
+    FrmPreveiw->show();
+}
+
+void RenderPreview(const TPreviewOptions& options) {
+    if (FrmPreveiw != nullptr) {
+        FrmPreveiw->Render(options);
+    }
+}
+
+void ClosePreview() {
+    if (TFrmPreveiw* window = FrmPreveiw) {
+        window->close();
+        delete window;
+    }
+}
+
+} // namespace lumaroll

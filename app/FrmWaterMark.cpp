@@ -1,0 +1,252 @@
+#include "FrmWaterMark.h"
+
+#include "LanguageSection.h"
+#include "Pictures.h"
+#include "UserDialogs.h"
+#include "convert/FrameScaler.h"
+#include "widgets/LayerView.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QWidget>
+
+namespace lumaroll {
+
+namespace {
+
+// A watermark picture larger than this is refused: it would only be
+// squeezed to 500 x 500 at most, and reading it could take gigabytes.
+constexpr int kPictureSideMax = 16384;
+constexpr qint64 kPicturePixelsMax = 64LL * 1024 * 1024;
+
+QSpinBox* spinEdit(QWidget* parent, const QString& name, int low, int high, int step, int value,
+                   QRect place) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(name);
+    spin->setRange(low, high);
+    spin->setSingleStep(step);
+    spin->setValue(value);
+    spin->setGeometry(place);
+    return spin;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect place) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(place);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, QRect place) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setGeometry(place);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+} // namespace
+
+QImage ReadWatermarkPicture(const QString& fileName) {
+    QImageReader reader(fileName);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid() || size.width() > kPictureSideMax ||
+        size.height() > kPictureSideMax ||
+        static_cast<qint64>(size.width()) * size.height() > kPicturePixelsMax) {
+        return {};
+    }
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        return {};
+    }
+    return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+QString WatermarkPictureFilter() {
+    const QList<QByteArray> readable = QImageReader::supportedImageFormats();
+    QStringList patterns = {"*.png"};
+    for (const char* format : {"jpg", "jpeg", "bmp", "webp", "gif", "tif", "tiff"}) {
+        if (readable.contains(format)) {
+            patterns << QString("*.") + format;
+        }
+    }
+    return "Pictures (" + patterns.join(' ') + ");;PNG (*.png);;All Files (*)";
+}
+
+TFrmWaterMark::TFrmWaterMark(QWidget* parent, TUserDialogs& dialogs, const TMessages& messages,
+                             const TWatermarkDialogSetup& setup)
+    : QDialog(parent,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      dialogs_(dialogs), messages_(messages), textEditor_(setup.textEditor) {
+    setObjectName("FrmWaterMark");
+    setWindowTitle(setup.caption);
+    setFixedSize(640, 440);
+    setStyleSheet("QDialog#FrmWaterMark { background: rgb(224, 232, 241); }"
+                  "QLabel { color: rgb(19, 119, 189); }");
+    buildControls();
+    ApplyWindowLanguage(this, setup.packFile, setup.language);
+    if (parent != nullptr) {
+        const QRect owner = parent->frameGeometry();
+        move(owner.center() - rect().center());
+    }
+}
+
+void TFrmWaterMark::buildControls() {
+    VectWM = new LayerView(this, "VectWM");
+    VectWM->setGeometry(8, 8, 480, 384);
+
+    LabelSize = label(this, "LabelSize", "Size", {500, 12, 130, 18});
+    LabelWidth = label(this, "LabelWidth", "Width", {500, 38, 50, 22});
+    SpinEditWidth = spinEdit(this, "SpinEditWidth", 1, 500, 10, 100, {552, 38, 78, 22});
+    LabelHeight = label(this, "LabelHeight", "Height", {500, 66, 50, 22});
+    SpinEditHeight = spinEdit(this, "SpinEditHeight", 1, 500, 10, 100, {552, 66, 78, 22});
+    LabelPos = label(this, "LabelPos", "Position", {500, 104, 130, 18});
+    Label1 = label(this, "Label1", "X", {500, 130, 50, 22});
+    SpinWMx = spinEdit(this, "SpinWMx", -1000, 1000, 5, 0, {552, 130, 78, 22});
+    Label2 = label(this, "Label2", "Y", {500, 158, 50, 22});
+    SpinWMy = spinEdit(this, "SpinWMy", -1000, 1000, 5, 0, {552, 158, 78, 22});
+
+    BtnLoadImage = button(this, "BtnLoadImage", "Load image", {8, 402, 110, 28});
+    BtnText = button(this, "BtnText", "Text watermark", {124, 402, 120, 28});
+    BtnClear = button(this, "BtnClear", "Remove", {250, 402, 90, 28});
+    BtnOk = button(this, "BtnOk", "Ok", {452, 402, 86, 28});
+    BtnCancel = button(this, "BtnCancel", "Cancel", {544, 402, 86, 28});
+    BtnOk->setDefault(true);
+
+    connect(BtnLoadImage, &QPushButton::clicked, this, &TFrmWaterMark::BtnLoadImageClick);
+    connect(BtnText, &QPushButton::clicked, this, &TFrmWaterMark::BtnTextClick);
+    connect(BtnClear, &QPushButton::clicked, this, &TFrmWaterMark::BtnClearClick);
+    connect(BtnOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QSpinBox* size : {SpinEditWidth, SpinEditHeight}) {
+        connect(size, &QSpinBox::valueChanged, this, &TFrmWaterMark::SizeChange);
+    }
+    for (QSpinBox* place : {SpinWMx, SpinWMy}) {
+        connect(place, &QSpinBox::valueChanged, this, &TFrmWaterMark::PositionChange);
+    }
+}
+
+bool TFrmWaterMark::HasWatermark() const {
+    return VectWM->LayerCount() > 1;
+}
+
+QImage TFrmWaterMark::Result() const {
+    return HasWatermark() ? VectWM->LayerPicture(1) : QImage();
+}
+
+void TFrmWaterMark::PlaceWatermark(const QImage& picture) {
+    if (VectWM->LayerCount() == 0) {
+        VectWM->SetLayerPicture(0, QImage(1, 1, QImage::Format_RGB32));
+    }
+    VectWM->SetLayerPicture(1, picture);
+    VectWM->SetLayerDisplaySize(1, picture.size());
+    VectWM->SetLayerPosition(1, QPoint(SpinWMx->value(), SpinWMy->value()));
+}
+
+void TFrmWaterMark::SyncSizeEdits() {
+    if (!HasWatermark()) {
+        return;
+    }
+    FUpdatingSize = true;
+    const QSize size = VectWM->LayerPicture(1).size();
+    const bool clipped =
+        size.width() > SpinEditWidth->maximum() || size.height() > SpinEditHeight->maximum();
+    SpinEditWidth->setValue(std::min(size.width(), SpinEditWidth->maximum()));
+    SpinEditHeight->setValue(std::min(size.height(), SpinEditHeight->maximum()));
+    FUpdatingSize = false;
+    if (clipped) {
+        SizeChange();
+    }
+}
+
+void TFrmWaterMark::SizeChange() {
+    if (FUpdatingSize || !HasWatermark() || FSourcePicture.isNull()) {
+        return;
+    }
+    // Always from the picture as loaded, so repeated resizes stay sharp.
+    const QImage resized = FSourcePicture
+                               .scaled(SpinEditWidth->value(), SpinEditHeight->value(),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .convertToFormat(QImage::Format_RGBA8888);
+    VectWM->SetLayerPicture(1, resized);
+    VectWM->SetLayerDisplaySize(1, resized.size());
+}
+
+void TFrmWaterMark::PositionChange() {
+    if (FUpdatingSize || !HasWatermark()) {
+        return;
+    }
+    VectWM->SetLayerPosition(1, QPoint(SpinWMx->value(), SpinWMy->value()));
+}
+
+void TFrmWaterMark::BtnLoadImageClick() {
+    const QString file =
+        dialogs_.OpenPictureFile(this, BtnLoadImage->text(), WatermarkPictureFilter());
+    if (file.isEmpty()) {
+        return;
+    }
+    const QImage picture = ReadWatermarkPicture(file);
+    if (picture.isNull()) {
+        dialogs_.ShowError(this, messages_["MS_Error"], messages_["MS_InfoFileErr"]);
+        return;
+    }
+    FSourcePicture = picture;
+    PlaceWatermark(FSourcePicture);
+    SyncSizeEdits();
+}
+
+void TFrmWaterMark::BtnTextClick() {
+    if (!textEditor_ || VectWM->LayerCount() == 0) {
+        return;
+    }
+    const QSize frame = VectWM->LayerPicture(0).size();
+    if (textEditor_(this, BtnText->text(), frame.width(), frame.height(), FSourcePicture)) {
+        PlaceWatermark(FSourcePicture);
+        SyncSizeEdits();
+    }
+}
+
+void TFrmWaterMark::BtnClearClick() {
+    if (!HasWatermark()) {
+        return;
+    }
+    if (dialogs_.AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoDelete"])) {
+        VectWM->RemoveLayersFrom(1);
+        FSourcePicture = QImage();
+    }
+}
+
+bool RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs, const TMessages& messages,
+                        const TWatermarkDialogSetup& setup, RgbaImage& watermark, int& posX,
+                        int& posY) {
+    TFrmWaterMark dialog(parent, dialogs, messages, setup);
+    // Layer 0: the frame as the GIF sizes and cuts it, before its colours are reduced.
+    if (setup.frame != nullptr && setup.frame->width > 0 && setup.frame->height > 0) {
+        RgbImage gifFrame;
+        const TSizeOptions& s = setup.size;
+        ScaleAndCropFrame(*setup.frame, gifFrame, s.stretch, s.scale, s.width, s.height, s.x, s.y);
+        dialog.VectWM->SetLayerPicture(0, ToQImage(gifFrame));
+    } else {
+        QImage blank(setup.size.width, setup.size.height, QImage::Format_RGB32);
+        blank.fill(Qt::black);
+        dialog.VectWM->SetLayerPicture(0, blank);
+    }
+    if (watermark.width > 2 && watermark.height > 2) {
+        dialog.FSourcePicture = ToQImage(watermark);
+        dialog.PlaceWatermark(dialog.FSourcePicture);
+        dialog.SyncSizeEdits();
+    }
+    dialog.SpinWMx->setValue(posX);
+    dialog.SpinWMy->setValue(posY);
+    if (dialogs.RunModal(dialog) != QDialog::Accepted) {
+        return false;
+    }
+    watermark = dialog.HasWatermark() ? ToRgbaImage(dialog.Result()) : RgbaImage{};
+    posX = dialog.SpinWMx->value();
+    posY = dialog.SpinWMy->value();
+    return true;
+}
+
+} // namespace lumaroll
