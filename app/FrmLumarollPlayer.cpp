@@ -226,8 +226,12 @@ void TFrmLumaroll::PaintFrameToView(const BgraImage& bitmap) {
     }
     const QImage frame(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4,
                        QImage::Format_RGB32);
+    // The QImage only borrows the bitmap's pixels: the pixmap gets its own
+    // copy (scaled() hands back the borrowed pixels when the size is right).
     ImagePlay->setPixmap(QPixmap::fromImage(
-        frame.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        frame.size() == place.size()
+            ? frame.copy()
+            : frame.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TFrmLumaroll::ShowVideoInfo(bool clear) {
