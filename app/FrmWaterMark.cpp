@@ -9,8 +9,10 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QWidget>
+#include <algorithm>
 
 namespace lumaroll {
 
@@ -88,8 +90,17 @@ TFrmWaterMark::TFrmWaterMark(QWidget* parent, TUserDialogs& dialogs, const TMess
     buildControls();
     ApplyWindowLanguage(this, setup.packFile, setup.language);
     if (parent != nullptr) {
+        // Centred on the main window, but whole on its screen.
         const QRect owner = parent->frameGeometry();
-        move(owner.center() - rect().center());
+        QPoint place = owner.center() - rect().center();
+        if (const QScreen* screen = parent->screen()) {
+            const QRect room = screen->availableGeometry();
+            place.setX(
+                std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - width())));
+            place.setY(
+                std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - height())));
+        }
+        move(place);
     }
 }
 

@@ -215,7 +215,7 @@ void LayerView::drawBackground(QPainter* painter, const QRectF& rect) {
     const int y0 = static_cast<int>(std::floor(rect.top() / kChessSquare));
     for (int y = y0; y * kChessSquare < rect.bottom(); ++y) {
         for (int x = x0; x * kChessSquare < rect.right(); ++x) {
-            const QColor c = (x + y) % 2 == 0 ? QColor(255, 255, 255) : QColor(204, 204, 204);
+            const QColor c = (x + y) % 2 == 0 ? QColor(255, 255, 255) : QColor(230, 230, 230);
             painter->fillRect(
                 QRectF(x * kChessSquare, y * kChessSquare, kChessSquare, kChessSquare), c);
         }

@@ -1,7 +1,17 @@
 // Takes the README's screenshots of the window: empty, and with a video open
-// and a clip marked. Run by scripts/screenshots under Xvfb.
+// and a clip marked; in English also the preview window and the watermark
+// dialog. Run by scripts/screenshots under Xvfb.
 #include "FrmLumaroll.h"
+#include "FrmPreveiw.h"
+#include "Pictures.h"
+#include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QIcon>
+#include <QPainter>
 
 #include <QApplication>
 #include <QFile>
@@ -29,6 +39,38 @@ bool shoot(QWidget& window, const QString& path) {
     return shot.save(path);
 }
 
+// The real dialogs, except that the watermark dialog is photographed and
+// closed with OK.
+class ShootingDialogs : public lumaroll::TQtDialogs {
+public:
+    explicit ShootingDialogs(QString path) : path_(std::move(path)) {}
+    int RunModal(QDialog& dialog) override {
+        dialog.show();
+        shoot(dialog, path_);
+        return QDialog::Accepted;
+    }
+
+private:
+    QString path_;
+};
+
+// A watermark: the program's icon and its name, half transparent.
+lumaroll::RgbaImage watermarkPicture() {
+    QImage picture(150, 40, QImage::Format_RGBA8888);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setOpacity(0.75);
+    QIcon(":/icons/lumaroll.svg").paint(&p, 2, 2, 36, 36);
+    QFont font = p.font();
+    font.setPixelSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(42, 0, 108, 40), Qt::AlignVCenter, "Lumaroll");
+    p.end();
+    return lumaroll::ToRgbaImage(picture);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,10 +90,12 @@ int main(int argc, char** argv) {
     options.open(QIODevice::WriteOnly);
     options.write("[LANGUAGE]\nDefault=\n");
     options.close();
-    lumaroll::TFrmLumaroll window(nullptr, paths, [language] { return language; });
+    const QString suffix = language == "English" ? QString() : "-" + language.toLower();
+    lumaroll::TFrmLumaroll window(
+        std::make_unique<ShootingDialogs>(folder + "/watermark-dialog" + suffix + ".png"), paths,
+        [language] { return language; });
     window.move(0, 0);
     window.show();
-    const QString suffix = language == "English" ? QString() : "-" + language.toLower();
     if (!shoot(window, folder + "/window-empty" + suffix + ".png")) {
         return 1;
     }
@@ -64,5 +108,24 @@ int main(int argc, char** argv) {
         window.BtnNextFrameClick();
     }
     window.BtnSetEndClick();
-    return shoot(window, folder + "/window-clip" + suffix + ".png") ? 0 : 1;
+    if (!shoot(window, folder + "/window-clip" + suffix + ".png")) {
+        return 1;
+    }
+    if (!suffix.isEmpty()) {
+        return 0;
+    }
+    // A window cut out of the frame at 50 %, a watermark, 32 colours.
+    window.SpinEditScale->setValue(50);
+    window.CheckBoxCustom->setChecked(true);
+    window.CheckBoxStretch->setChecked(false);
+    window.SpinEditWidth->setValue(320);
+    window.SpinEditHeight->setValue(180);
+    window.SpinEditX->setValue(60);
+    window.SpinEditY->setValue(40);
+    window.ComboBoxColor->setCurrentIndex(3);
+    window.SetWatermark(watermarkPicture(), 160, 130);
+    window.BtnWMClick();
+    window.BtnPreviewClick();
+    lumaroll::TFrmPreveiw* preview = lumaroll::TFrmPreveiw::Instance();
+    return preview != nullptr && shoot(*preview, folder + "/preview-window.png") ? 0 : 1;
 }
