@@ -18,6 +18,10 @@ void TGIFHeader::RecomputeScreenFlags() {
         document != nullptr ? document->MaxColorDepth() : GlobalColors.ColorDepth();
     const int resolution =
         document != nullptr ? document->MaxColorResolution() : GlobalColors.ColorDepth() - 1;
+    setScreenFlags(maxDepth, resolution);
+}
+
+void TGIFHeader::setScreenFlags(int maxDepth, int resolution) {
     int flags = (resolution * 16) & 0x70;
     if (GlobalColors.EntryCount() > 0) {
         flags |= 0x80;
@@ -37,8 +41,19 @@ void TGIFHeader::SaveToStream(Stream& stream) {
     if (version == 0) {
         throw GIFException("Unsupported GIF version");
     }
-    stream.write(version >= 2 ? "GIF89a" : "GIF87a", 6);
     RecomputeScreenFlags();
+    writeFields(stream, version);
+}
+
+void TGIFHeader::SaveToStreamAs(Stream& stream, int version, int maxDepth) {
+    // The document's deepest table decides both colour fields, as in
+    // MaxColorDepth and MaxColorResolution.
+    setScreenFlags(maxDepth, maxDepth - 1);
+    writeFields(stream, version);
+}
+
+void TGIFHeader::writeFields(Stream& stream, int version) {
+    stream.write(version >= 2 ? "GIF89a" : "GIF87a", 6);
     std::uint8_t descriptor[7];
     putU16(descriptor, CanvasWidth);
     putU16(descriptor + 2, CanvasHeight);

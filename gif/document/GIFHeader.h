@@ -24,8 +24,15 @@ public:
     void RecomputeScreenFlags();
     // Writes "GIF", the document's version, the descriptor and the global table.
     void SaveToStream(Stream& stream) override;
+    // The same for a document whose frames are written one by one: the
+    // version and the deepest table of all its frames are given.
+    void SaveToStreamAs(Stream& stream, int version, int maxDepth);
     // Reads the signature (retrying 4 bytes further on), the descriptor and the global table.
     void LoadFromStream(Stream& stream) override;
+
+private:
+    void setScreenFlags(int maxDepth, int resolution);
+    void writeFields(Stream& stream, int version);
 };
 
 } // namespace lumaroll

@@ -1,6 +1,7 @@
 #include "gif/document/GIFOptimizer.h"
 
 #include "gif/codec/GIFException.h"
+#include "gif/document/FrameOptimizing.h"
 #include "gif/document/GIFAppExtNSLoop.h"
 #include "gif/document/GIFCommentExtension.h"
 #include "gif/document/GIFGraphicControlExtension.h"
@@ -88,14 +89,7 @@ void TGIFOptimizer::cleanupFirstPass() {
     }
     for (int i = 0; i < n; ++i) {
         count();
-        TGIFSubImage* frame = document_.Frames.Frame(i);
-        if (!frame->HasTransparency() || frame->FirstControlBlock() == nullptr) {
-            continue;
-        }
-        const auto& pixels = frame->PixelIndices();
-        if (std::find(pixels.begin(), pixels.end(),
-                      frame->FirstControlBlock()->TransparentIndex()) == pixels.end()) {
-            frame->FirstControlBlock()->SetTransparencyOn(false);
+        if (DropUnusedTransparency(*document_.Frames.Frame(i))) {
             report();
         }
     }
@@ -152,15 +146,6 @@ bool TGIFOptimizer::canDropEmptied(int index) const {
     return before != DisposeBackground && before != DisposePrevious;
 }
 
-void TGIFOptimizer::addDelay(TGIFSubImage* frame, int delay) {
-    if (frame->FirstControlBlock() == nullptr) {
-        frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>();
-    }
-    TGIFGraphicControlExtension* control = frame->FirstControlBlock();
-    control->SetFrameDelay(
-        static_cast<std::uint16_t>(std::min(control->FrameDelay() + delay, 65535)));
-}
-
 void TGIFOptimizer::cropPass() {
     if ((options_ & OptimizeCrop) == 0) {
         count(document_.Frames.Count());
@@ -168,23 +153,13 @@ void TGIFOptimizer::cropPass() {
         for (int i = document_.Frames.Count() - 1; i >= 0; --i) {
             count();
             TGIFSubImage* frame = document_.Frames.Frame(i);
-            // Cropping a frame that is restored to the background afterwards
-            // would shrink the area that is restored.
-            if (frame->IsBlank() || !frame->HasTransparency() ||
-                frame->FirstControlBlock() == nullptr || frame->Disposal() == DisposeBackground) {
-                continue;
-            }
-            const int delay = frame->FirstControlBlock()->FrameDelay();
-            const int left = frame->FrameLeft();
-            const int top = frame->FrameTop();
-            frame->CropTransparent();
-            if (frame->IsBlank()) {
+            if (CropFrameToOpaque(*frame)) {
                 if (canDropEmptied(i)) {
-                    addDelay(document_.Frames.Frame(i - 1), delay);
+                    AddFrameDelay(*document_.Frames.Frame(i - 1),
+                                  frame->FirstControlBlock()->FrameDelay());
                     document_.Frames.Delete(i);
                 } else {
-                    frame->PlaceFrame(left, top, 1, 1);
-                    frame->PixelAt(0, 0) = frame->FirstControlBlock()->TransparentIndex();
+                    KeepAsOnePixel(*frame);
                 }
             }
             report();
@@ -196,32 +171,70 @@ void TGIFOptimizer::cropPass() {
 void TGIFOptimizer::cleanupSecondPass() {
     const bool single = document_.Frames.Count() == 1;
     for (int i = document_.Frames.Count() - 1; i >= 0; --i) {
-        TGIFSubImage* frame = document_.Frames.Frame(i);
-        TGIFExtensionList& extensions = frame->FrameExtensions;
-        for (int e = extensions.Count() - 1; e >= 0; --e) {
-            TGIFExtension* ext = extensions.Extension(e);
-            const bool idle =
-                dynamic_cast<TGIFCommentExtension*>(ext) != nullptr ||
-                dynamic_cast<TGIFTextExtension*>(ext) != nullptr ||
-                dynamic_cast<TGIFUnknownAppExtension*>(ext) != nullptr ||
-                (dynamic_cast<TGIFAppExtNSLoop*>(ext) != nullptr && (i > 0 || single));
-            if (idle) {
-                extensions.Delete(e);
-            }
-        }
-        if (TGIFGraphicControlExtension* control = frame->FirstControlBlock()) {
-            const FrameDisposal disposal = control->DisposalMode();
-            if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() &&
-                !control->WaitsForInput() &&
-                (disposal == DisposeUnspecified || disposal == DisposeKeep || single)) {
-                extensions.Delete(extensions.IndexOf(control));
-            }
-        }
-        if (frame->IsBlank() && extensions.Count() == 0) {
+        if (CleanUpFrame(*document_.Frames.Frame(i), i == 0, single)) {
             document_.Frames.Delete(i);
         }
     }
     report();
+}
+
+bool DropUnusedTransparency(TGIFSubImage& frame) {
+    if (!frame.HasTransparency() || frame.FirstControlBlock() == nullptr) {
+        return false;
+    }
+    const auto& pixels = frame.PixelIndices();
+    if (std::find(pixels.begin(), pixels.end(), frame.FirstControlBlock()->TransparentIndex()) !=
+        pixels.end()) {
+        return false;
+    }
+    frame.FirstControlBlock()->SetTransparencyOn(false);
+    return true;
+}
+
+bool CropFrameToOpaque(TGIFSubImage& frame) {
+    if (frame.IsBlank() || !frame.HasTransparency() || frame.FirstControlBlock() == nullptr ||
+        frame.Disposal() == DisposeBackground) {
+        return false;
+    }
+    frame.CropTransparent();
+    return frame.IsBlank();
+}
+
+void KeepAsOnePixel(TGIFSubImage& frame) {
+    frame.PlaceFrame(frame.FrameLeft(), frame.FrameTop(), 1, 1);
+    frame.PixelAt(0, 0) = frame.FirstControlBlock()->TransparentIndex();
+}
+
+void AddFrameDelay(TGIFSubImage& frame, int delay) {
+    if (frame.FirstControlBlock() == nullptr) {
+        frame.FrameExtensions.Emplace<TGIFGraphicControlExtension>();
+    }
+    TGIFGraphicControlExtension* control = frame.FirstControlBlock();
+    control->SetFrameDelay(
+        static_cast<std::uint16_t>(std::min(control->FrameDelay() + delay, 65535)));
+}
+
+bool CleanUpFrame(TGIFSubImage& frame, bool first, bool single) {
+    TGIFExtensionList& extensions = frame.FrameExtensions;
+    for (int e = extensions.Count() - 1; e >= 0; --e) {
+        TGIFExtension* ext = extensions.Extension(e);
+        const bool idle = dynamic_cast<TGIFCommentExtension*>(ext) != nullptr ||
+                          dynamic_cast<TGIFTextExtension*>(ext) != nullptr ||
+                          dynamic_cast<TGIFUnknownAppExtension*>(ext) != nullptr ||
+                          (dynamic_cast<TGIFAppExtNSLoop*>(ext) != nullptr && (!first || single));
+        if (idle) {
+            extensions.Delete(e);
+        }
+    }
+    if (TGIFGraphicControlExtension* control = frame.FirstControlBlock()) {
+        const FrameDisposal disposal = control->DisposalMode();
+        if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() &&
+            !control->WaitsForInput() &&
+            (disposal == DisposeUnspecified || disposal == DisposeKeep || single)) {
+            extensions.Delete(extensions.IndexOf(control));
+        }
+    }
+    return frame.IsBlank() && extensions.Count() == 0;
 }
 
 } // namespace lumaroll

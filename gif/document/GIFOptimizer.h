@@ -33,8 +33,6 @@ private:
     void mergePass();
     void cropPass();
     void cleanupSecondPass();
-    // Gives a removed frame's display time to the frame before it.
-    void addDelay(TGIFSubImage* frame, int delay);
     bool canDropEmptied(int index) const;
     void count(int n = 1) { counter_ += n; }
     void report();

@@ -140,9 +140,21 @@ void TGIFSubImage::recomputeFlags() {
 }
 
 void TGIFSubImage::SaveToStream(Stream& stream) {
+    if (writeDescriptor(stream)) {
+        EncodePixels(stream);
+    }
+}
+
+void TGIFSubImage::SaveWithImageData(Stream& stream, const std::vector<std::uint8_t>& imageData) {
+    if (writeDescriptor(stream)) {
+        stream.write(imageData.data(), imageData.size());
+    }
+}
+
+bool TGIFSubImage::writeDescriptor(Stream& stream) {
     FrameExtensions.SaveToStream(stream);
     if (IsBlank()) {
-        return;
+        return false;
     }
     // The descriptor holds 16-bit numbers; never write one that disagrees
     // with the pixel data that follows.
@@ -159,7 +171,7 @@ void TGIFSubImage::SaveToStream(Stream& stream) {
     descriptor[9] = flags_;
     stream.write(descriptor, sizeof descriptor);
     LocalColors.SaveToStream(stream);
-    EncodePixels(stream);
+    return true;
 }
 
 void TGIFSubImage::EncodePixels(Stream& stream) {

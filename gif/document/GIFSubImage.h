@@ -66,6 +66,8 @@ public:
     void LoadFromStream(Stream& stream) override;
     // Writes the image data with the document's coder.
     void EncodePixels(Stream& stream);
+    // SaveToStream with image data coded beforehand (EncodePixels).
+    void SaveWithImageData(Stream& stream, const std::vector<std::uint8_t>& imageData);
 
     // Fills the frame from a picture: 1-, 4- and 8-bit bitmaps keep their
     // colour table; deeper pictures go through the document's colour
@@ -105,6 +107,9 @@ public:
     TGIFExtensionList FrameExtensions;
 
 private:
+    // The blocks and, unless the frame is blank, its descriptor and table;
+    // true when the image data is to follow.
+    bool writeDescriptor(Stream& stream);
     void recomputeFlags();
     void importBitmap(const TBitmap& bitmap, const TBitmap* mask);
     void readPixels(const TBitmap& bitmap);

@@ -1,0 +1,184 @@
+// The frame-by-frame writer makes the very bytes of the whole-document path
+// (build, OptimizeAnimation, SaveToStream) for animations shaped as a
+// conversion makes them.
+#include "DocumentFixtures.h"
+#include "gif/codec/GIFException.h"
+#include "gif/codec/MemoryStream.h"
+#include "gif/document/GIFOptimizer.h"
+#include "gif/document/GIFStreamWriter.h"
+#include "support/GiflibDecoder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace lumaroll {
+namespace {
+
+using test::Bytes;
+
+constexpr std::uint8_t kAll = OptimizeCrop | OptimizeMerge | OptimizeCleanup | OptimizeColorTables;
+
+struct FrameSpec {
+    std::vector<TColor> colors;
+    Bytes pixels;
+    std::uint16_t delay = 4;
+    int loop = -1; // a looping block with this repeat count, -1 none
+};
+
+struct Animation {
+    int width = 0;
+    int height = 0;
+    std::vector<FrameSpec> frames;
+};
+
+void fill(TGIFSubImage& frame, const Animation& a, const FrameSpec& spec) {
+    for (TColor c : spec.colors) {
+        frame.LocalColors.AppendColor(c);
+    }
+    frame.PlaceFrame(0, 0, a.width, a.height);
+    std::copy(spec.pixels.begin(), spec.pixels.end(), frame.RequirePixels());
+    if (spec.loop >= 0) {
+        frame.FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount =
+            static_cast<std::uint16_t>(spec.loop);
+    }
+    frame.FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(spec.delay);
+}
+
+Bytes wholeDocument(const Animation& a) {
+    TGIFImage doc;
+    for (const FrameSpec& spec : a.frames) {
+        fill(doc.EmplaceFrame(), a, spec);
+    }
+    doc.OptimizeAnimation(kAll, ReduceNone, 8, DitherNearest);
+    return test::saveToBytes(doc);
+}
+
+Bytes frameByFrame(const Animation& a) {
+    MemoryStream out;
+    TGIFStreamWriter writer(out, kAll);
+    auto drain = [&] {
+        for (auto& frame : writer.TakeFinished()) {
+            writer.Write(*frame, TGIFStreamWriter::EncodePixels(*frame));
+        }
+    };
+    for (const FrameSpec& spec : a.frames) {
+        auto frame = std::make_unique<TGIFSubImage>(nullptr);
+        fill(*frame, a, spec);
+        writer.Add(std::move(frame));
+        drain();
+    }
+    writer.Finish();
+    drain();
+    writer.Close();
+    return out.bytes();
+}
+
+// An animation where each frame changes a few rectangles of the one before
+// (none, sometimes), with its own table of `colors` colours.
+Animation randomAnimation(unsigned seed, int frames, int colors) {
+    std::mt19937 rng(seed);
+    Animation a{24 + static_cast<int>(rng() % 20), 16 + static_cast<int>(rng() % 20), {}};
+    Bytes pixels = test::noisePixels(a.width, a.height, colors, seed);
+    for (int i = 0; i < frames; ++i) {
+        const int changes = static_cast<int>(rng() % 4); // 0: the same picture again
+        for (int c = 0; c < changes; ++c) {
+            const int x0 = static_cast<int>(rng() % a.width);
+            const int y0 = static_cast<int>(rng() % a.height);
+            const int w = 1 + static_cast<int>(rng() % 8);
+            const int h = 1 + static_cast<int>(rng() % 8);
+            const auto v = static_cast<std::uint8_t>(rng() % colors);
+            for (int y = y0; y < std::min(a.height, y0 + h); ++y) {
+                for (int x = x0; x < std::min(a.width, x0 + w); ++x) {
+                    pixels[static_cast<std::size_t>(y) * a.width + x] = v;
+                }
+            }
+        }
+        FrameSpec spec{test::greyRamp(colors), pixels, static_cast<std::uint16_t>(2 + rng() % 10)};
+        if (rng() % 3 == 0) {
+            // Another table order for the same picture: the tables differ,
+            // the colours shown do not.
+            std::reverse(spec.colors.begin(), spec.colors.end());
+            for (auto& p : spec.pixels) {
+                p = static_cast<std::uint8_t>(colors - 1 - p);
+            }
+        }
+        a.frames.push_back(spec);
+    }
+    return a;
+}
+
+TEST(StreamWriterTest, SameBytesAsTheWholeDocument) {
+    struct Case {
+        const char* name;
+        std::function<Animation()> make;
+    };
+    const std::vector<Case> cases = {
+        {"one frame, looping",
+         [] {
+             Animation a = randomAnimation(1, 1, 16);
+             a.frames[0].loop = 0;
+             return a;
+         }},
+        {"one frame, played once",
+         [] {
+             Animation a = randomAnimation(2, 1, 16);
+             a.frames[0].loop = 1;
+             return a;
+         }},
+        {"the same picture throughout",
+         [] {
+             Animation a = randomAnimation(3, 1, 8);
+             for (int i = 0; i < 6; ++i) {
+                 a.frames.push_back(a.frames[0]);
+             }
+             a.frames[0].loop = 0;
+             return a;
+         }},
+        {"delays that pass 65535 when added up",
+         [] {
+             Animation a = randomAnimation(4, 1, 8);
+             a.frames[0].delay = 60000;
+             for (int i = 0; i < 3; ++i) {
+                 a.frames.push_back(a.frames[0]);
+             }
+             FrameSpec changed = a.frames[0];
+             changed.pixels[0] = static_cast<std::uint8_t>((changed.pixels[0] + 1) % 8);
+             a.frames.push_back(changed);
+             return a;
+         }},
+        {"full tables: nothing can turn transparent", [] { return randomAnimation(6, 12, 256); }},
+        {"played once: the looping block on the last frame",
+         [] {
+             Animation a = randomAnimation(7, 9, 32);
+             a.frames.back().loop = 1;
+             return a;
+         }},
+    };
+    for (const Case& c : cases) {
+        const Animation a = c.make();
+        const Bytes expected = wholeDocument(a);
+        EXPECT_EQ(frameByFrame(a), expected) << c.name;
+        EXPECT_TRUE(test::decodeWithGiflib(expected).ok) << c.name;
+    }
+    for (unsigned seed = 100; seed < 160; ++seed) {
+        Animation a =
+            randomAnimation(seed, 1 + static_cast<int>(seed % 17), 4 << static_cast<int>(seed % 7));
+        a.frames[0].loop = seed % 2 == 0 ? 0 : -1;
+        EXPECT_EQ(frameByFrame(a), wholeDocument(a)) << "seed " << seed;
+    }
+}
+
+TEST(StreamWriterTest, RefusesWhatItCannotStream) {
+    MemoryStream out;
+    TGIFStreamWriter writer(out, kAll);
+    EXPECT_THROW(writer.Close(), GIFException) << "no frame written";
+    Animation a = randomAnimation(9, 1, 8);
+    auto frame = std::make_unique<TGIFSubImage>(nullptr);
+    fill(*frame, a, a.frames[0]);
+    frame->FirstControlBlock()->SetDisposalMode(DisposeBackground);
+    EXPECT_THROW(writer.Add(std::move(frame)), GIFException);
+}
+
+} // namespace
+} // namespace lumaroll
