@@ -3,11 +3,7 @@
 #include "AtomicFile.h"
 #include "FrameTimeline.h"
 #include "GifTarget.h"
-#include "gif/document/GIFAppExtNSLoop.h"
-#include "gif/document/GIFGraphicControlExtension.h"
-#include "gif/document/GIFImage.h"
-#include "gif/document/GIFOptimizer.h"
-#include "gif/document/GIFSubImage.h"
+#include "FramePipeline.h"
 #include "video/FrameSource.h"
 
 #include <algorithm>
@@ -73,10 +69,6 @@ void report(ProgressSink& sink, const TProgressReport& progress) {
     }
 }
 
-void appendLoop(TGIFSubImage* frame, std::uint16_t repeat) {
-    frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = repeat;
-}
-
 TConversionOutcome convert(TFrameSource& source, const TConversionParams& params,
                            const TClipInfo& clip, ProgressSink& sink) {
     if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
@@ -90,9 +82,6 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
     // fails at once; removed again on every way out but success.
     AtomicFile file(params.fileName);
 
-    BgraImage decoded;
-    FramePreparer preparer;
-    TGIFImage document;
     TFrameOptions options;
     options.size = params.size;
     options.colors = params.colors;
@@ -104,41 +93,38 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
     if (!source.SeekToFrame(clip.FClipStart, sink)) {
         return TConversionOutcome::StartNotReached;
     }
-    document.ReductionMethod = ReduceWebPalette;
-    document.DitherStyle = DitherFloydSteinberg;
 
     const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
-    report(sink, {.phase = ProgressCaption::Processing,
-                  .position = 0,
-                  .total = clip.FClipEnd - base + 1,
-                  .cancellable = true});
+    TProgressReport progress{.phase = ProgressCaption::Processing,
+                             .position = 0,
+                             .total = clip.FClipEnd - base + 1,
+                             .cancellable = true};
+    report(sink, progress);
+    progress.total = 0;
+    // While the pipeline waits, the last report is repeated: the window
+    // stays alive and Cancel is heard.
+    TFramePipeline pipeline(file.stream(), options,
+                            {.threads = params.threads,
+                             .loop = params.loop,
+                             .optimizeOptions = kConversionOptimizeOptions,
+                             .keepAlive = [&sink, &progress] { report(sink, progress); }});
     const int n = std::max(params.samplingStep, 1);
     PictureClock clock(std::llround(clip.FFrameDuration * 1000.0));
-    TFrameTimeline<TBitmap> timeline(params.speedFactor);
-    auto add = [&](TFrameTimeline<TBitmap>::Timed timed, bool last) {
-        const int index = document.AddFrame(timed.frame);
-        TGIFSubImage* frame = document.Frames.Frame(index);
-        if (params.loop && index == 0) {
-            appendLoop(frame, 0);
-        } else if (!params.loop && last) {
-            appendLoop(frame, 1);
-        }
-        frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(timed.delay);
-    };
+    TFrameTimeline<BgraImage> timeline(params.speedFactor);
     int k = 1;
     bool takenCurrent = false;
     std::int64_t time = clock.Next(source);
     for (;;) {
-        report(sink, {.phase = ProgressCaption::Processing,
-                      .position = std::max<std::int64_t>(time - base, 0),
-                      .cancellable = true});
+        progress.position = std::max<std::int64_t>(time - base, 0);
+        report(sink, progress);
         // At the end of the stream the last picture decoded is still the
         // current one; it ends the clip, taken once.
         const bool last = source.EndOfStream() || time >= clip.FClipEnd;
         if (!(takenCurrent && source.EndOfStream()) && (n == 1 || k % n == 1 || last)) {
+            BgraImage decoded;
             source.CopyFrameTo(decoded);
-            if (auto done = timeline.Take(preparer.Prepare(decoded, options), time)) {
-                add(std::move(*done), false);
+            if (auto done = timeline.Take(std::move(decoded), time)) {
+                pipeline.Add(std::move(done->frame), done->delay, false);
             }
             takenCurrent = true;
         }
@@ -152,20 +138,13 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
         ++k;
     }
     if (auto done = timeline.Finish(clock.EndOf(source))) {
-        add(std::move(*done), true);
+        pipeline.Add(std::move(done->frame), done->delay, true);
     }
-    // The document's progress moves the bar of the phase on show.
-    ProgressCaption phase = ProgressCaption::Compressing;
-    document.OnProgress = [&sink, &phase](const void*, TProgressStage stage, int percent, bool,
-                                          const std::string&) {
-        const std::int64_t done = stage == psStarting ? 0 : (stage == psEnding ? 100 : percent);
-        report(sink, {.phase = phase, .position = done, .total = 100});
-    };
-    report(sink, {.phase = phase, .position = 0, .total = 100});
-    document.OptimizeAnimation(kConversionOptimizeOptions, ReduceNone, 8, DitherNearest);
-    phase = ProgressCaption::Saving;
-    report(sink, {.phase = phase, .position = 0, .total = 100});
-    document.SaveToStream(file.stream());
+    // The frames still on their way: their share of the bar.
+    progress = {.phase = ProgressCaption::Compressing, .position = 0, .total = 100};
+    report(sink, progress);
+    pipeline.Finish();
+    report(sink, {.phase = ProgressCaption::Saving, .position = 0, .total = 100});
     file.Commit();
     return TConversionOutcome::Written;
 }

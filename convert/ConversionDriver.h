@@ -22,6 +22,7 @@ struct TConversionParams {
     int colors = kDefaultColors;
     bool loop = kDefaultLoop;
     double speedFactor = 1.0; // 100 / speed in percent
+    int threads = 0;          // worker threads; 0: one per core (the bytes are the same)
 };
 
 // The clip and what the window holds for it.

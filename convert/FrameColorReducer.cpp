@@ -11,10 +11,8 @@ inline int clampChannel(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-} // namespace
-
-IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int n) {
-    IndexedPicture out{picture.width, picture.height, chooser_.Choose(picture, n), {}};
+IndexedPicture diffuse(const RgbImage& picture, std::vector<Rgb> palette) {
+    IndexedPicture out{picture.width, picture.height, std::move(palette), {}};
     const int w = picture.width;
     out.indices.assign(static_cast<std::size_t>(w) * picture.height, 0);
     NearestColorSearch search(out.palette);
@@ -67,8 +65,8 @@ IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int
     return out;
 }
 
-IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) {
-    IndexedPicture out{picture.width, picture.height, chooser_.Choose(picture, 256), {}};
+IndexedPicture nearest(const RgbImage& picture, std::vector<Rgb> palette) {
+    IndexedPicture out{picture.width, picture.height, std::move(palette), {}};
     const std::size_t count = static_cast<std::size_t>(picture.width) * picture.height;
     out.indices.resize(count);
     NearestColorSearch search(out.palette);
@@ -79,8 +77,24 @@ IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) {
     return out;
 }
 
+} // namespace
+
+IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int n) {
+    return diffuse(picture, chooser_.Choose(picture, n));
+}
+
+IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) {
+    return nearest(picture, chooser_.Choose(picture, 256));
+}
+
+IndexedPicture FrameColorReducer::MapToPalette(const RgbImage& picture, std::vector<Rgb> palette,
+                                               int colors) {
+    return colors < 256 ? diffuse(picture, std::move(palette))
+                        : nearest(picture, std::move(palette));
+}
+
 IndexedPicture FrameColorReducer::Reduce(const RgbImage& picture, int colors) {
-    return colors < 256 ? ReduceFrameColors(picture, colors) : MapNearest(picture);
+    return MapToPalette(picture, chooser_.Choose(picture, colors), colors);
 }
 
 TBitmap MakeGifBitmap(const IndexedPicture& picture) {

@@ -34,6 +34,13 @@ public:
     // ReduceFrameColors below 256 colours, MapNearest at 256.
     IndexedPicture Reduce(const RgbImage& picture, int colors);
 
+    // The mapping step alone, for a palette chosen elsewhere: with error
+    // diffusion below 256 colours, nearest colours at 256. Any thread.
+    static IndexedPicture MapToPalette(const RgbImage& picture, std::vector<Rgb> palette,
+                                       int colors);
+
+    PaletteChooser& Chooser() { return chooser_; }
+
 private:
     PaletteChooser chooser_;
 };

@@ -147,26 +147,40 @@ double stillShare(const RgbImage& a, const RgbImage& b) {
 
 } // namespace
 
-std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) {
-    std::vector<Rgb> colors;
-    if (DistinctColors(picture, n, colors)) {
-        if (colors.empty()) {
-            colors.push_back({0, 0, 0});
+TPaletteProposal PaletteChooser::Propose(const RgbImage& picture, int n, bool quantize) const {
+    TPaletteProposal proposal;
+    if (DistinctColors(picture, n, proposal.colors)) {
+        if (proposal.colors.empty()) {
+            proposal.colors.push_back({0, 0, 0});
         }
-        return colors;
+        proposal.distinct = true;
+    } else if (quantize) {
+        proposal.colors = this->quantize(picture, n);
+        proposal.quantized = true;
     }
-    std::vector<Rgb> fresh = quantize(picture, n);
-    const bool keep =
-        previousCount_ == n && !previous_.empty() &&
-        stillShare(picture, previousPicture_) >= kStillShare &&
-        mappingError(picture, previous_) <= mappingError(picture, fresh) * (1.0 + kReuseTolerance);
+    return proposal;
+}
+
+std::vector<Rgb> PaletteChooser::Decide(const RgbImage& picture, int n,
+                                        TPaletteProposal proposal) {
+    if (proposal.distinct) {
+        return std::move(proposal.colors);
+    }
+    const bool keep = previousCount_ == n && !previous_.empty() &&
+                      stillShare(picture, previousPicture_) >= kStillShare &&
+                      mappingError(picture, previous_) <= previousError_ * (1.0 + kReuseTolerance);
     previousPicture_ = picture;
     if (keep) {
         return previous_;
     }
-    previous_ = fresh;
+    previous_ = proposal.quantized ? std::move(proposal.colors) : quantize(picture, n);
     previousCount_ = n;
-    return fresh;
+    previousError_ = mappingError(picture, previous_);
+    return previous_;
+}
+
+std::vector<Rgb> PaletteChooser::Choose(const RgbImage& picture, int n) {
+    return Decide(picture, n, Propose(picture, n, false));
 }
 
 } // namespace lumaroll

@@ -7,15 +7,28 @@
 
 namespace lumaroll {
 
+// A palette offered for a picture before the choice between it and the
+// palette of the picture before: the picture's own colours when there are
+// no more than n, else the quantizer's palette when it was asked for.
+struct TPaletteProposal {
+    bool distinct = false;   // colors are the picture's own
+    bool quantized = false;  // colors are the quantizer's
+    std::vector<Rgb> colors;
+};
+
 // The palette of at most n colours for a picture: its own distinct colours
 // in order of first appearance when there are no more than n, otherwise n
 // colours chosen by libimagequant (only its palette is used). Pictures come
-// in sequence: when the palette chosen for the previous picture serves this
-// one nearly as well as a new one would, it is kept, so that unchanged parts
-// of consecutive frames keep exactly their colours and the animation
+// in sequence: while the palette chosen for an earlier picture still maps
+// this one about as well as it mapped the picture it was chosen for, it is
+// kept (and the quantizer is not run), so that unchanged parts of
+// consecutive frames keep exactly their colours and the animation
 // optimizer can make them transparent. That only pays where parts stay
 // still, so the palette is kept only when a good share of the picture is
 // unchanged from the previous one.
+//
+// Propose may run on any thread, several pictures at once; Decide takes the
+// pictures in order.
 class PaletteChooser {
 public:
     // speed: libimagequant's speed setting, 1 (best) ... 10 (fastest);
@@ -23,16 +36,23 @@ public:
     explicit PaletteChooser(int speed = kDefaultSpeed, int minQuality = 0)
         : speed_(speed), minQuality_(minQuality) {}
 
-    // Raises when libimagequant cannot choose the colours.
+    // Propose and Decide in one.
     std::vector<Rgb> Choose(const RgbImage& picture, int n);
+
+    // The picture's own colours, or with quantize the quantizer's palette
+    // (raises when libimagequant cannot choose the colours).
+    TPaletteProposal Propose(const RgbImage& picture, int n, bool quantize) const;
+    // The palette for the next picture of the sequence: the one kept from
+    // before, or the proposal's (quantized now when it was not yet).
+    std::vector<Rgb> Decide(const RgbImage& picture, int n, TPaletteProposal proposal);
 
     // Distinct colours in order of first appearance; false when there are more than n.
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
 
     static constexpr int kDefaultSpeed = 6;
     static constexpr long kSubsampleAbove = 100000;
-    // The previous palette is kept while its error stays within this share
-    // above the error of a new palette.
+    // The kept palette serves while its error on a picture stays within
+    // this share above its error on the picture it was chosen for.
     static constexpr double kReuseTolerance = 0.05;
     // ... and at least this share of the (sampled) pixels is unchanged.
     static constexpr double kStillShare = 0.25;
@@ -44,6 +64,7 @@ private:
     int minQuality_;
     std::vector<Rgb> previous_;
     int previousCount_ = 0;
+    double previousError_ = 0; // the kept palette's error on its own picture
     RgbImage previousPicture_;
 };
 

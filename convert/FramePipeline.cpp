@@ -1,0 +1,174 @@
+#include "FramePipeline.h"
+
+#include "WatermarkOverlay.h"
+#include "gif/document/GIFAppExtNSLoop.h"
+#include "gif/document/GIFGraphicControlExtension.h"
+#include "gif/document/GIFSubImage.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+namespace lumaroll {
+
+namespace {
+
+// libimagequant runs inside our workers, one picture each: no threads of
+// its own that would spin while idle.
+void singleThreadedQuantizer() {
+#ifdef _OPENMP
+    omp_set_num_threads(1);
+#endif
+}
+
+template <typename T>
+bool ready(const std::future<T>& future) {
+    return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+// Every 8th pixel of every 8th row, for a quick comparison of two pictures.
+std::vector<std::uint8_t> sampleOf(const BgraImage& picture) {
+    std::vector<std::uint8_t> sample;
+    for (int y = 0; y < picture.height; y += 8) {
+        const std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < picture.width; x += 8) {
+            sample.insert(sample.end(), row + 4 * x, row + 4 * x + 3);
+        }
+    }
+    return sample;
+}
+
+} // namespace
+
+TFramePipeline::TFramePipeline(Stream& out, const TFrameOptions& options, TPipelineSetup setup)
+    : options_(options), setup_(std::move(setup)), writer_(out, setup_.optimizeOptions) {
+    if (options_.watermark != nullptr) {
+        watermark_ = *options_.watermark;
+        options_.watermark = &watermark_;
+    }
+    singleThreadedQuantizer();
+    const int threads = setup_.threads > 0 ? setup_.threads : WorkerPool::MachineThreads();
+    limit_ = static_cast<std::size_t>(2 * threads + 2);
+    pool_ = std::make_unique<WorkerPool>(threads, singleThreadedQuantizer);
+}
+
+TFramePipeline::~TFramePipeline() {
+    pool_.reset(); // stops the workers before the data they use goes
+}
+
+bool TFramePipeline::stillHint(const BgraImage& decoded) {
+    std::vector<std::uint8_t> sample = sampleOf(decoded);
+    int still = 0;
+    if (sample.size() == previousSample_.size()) {
+        for (std::size_t i = 0; i + 2 < sample.size(); i += 3) {
+            const int d = std::abs(sample[i] - previousSample_[i]) +
+                          std::abs(sample[i + 1] - previousSample_[i + 1]) +
+                          std::abs(sample[i + 2] - previousSample_[i + 2]);
+            still += d <= 6 ? 1 : 0;
+        }
+    }
+    const std::size_t pixels = sample.size() / 3;
+    previousSample_ = std::move(sample);
+    return pixels > 0 && still >= PaletteChooser::kStillShare * static_cast<double>(pixels);
+}
+
+void TFramePipeline::Add(BgraImage decoded, std::uint16_t delay, bool last) {
+    while (inFlight() >= limit_) {
+        pump(true);
+    }
+    // Where the picture is likely to keep the palette before it, the
+    // quantizer is left to the decision (which then mostly skips it).
+    const bool quantize = !stillHint(decoded);
+    auto picture = std::make_shared<BgraImage>(std::move(decoded));
+    const TFrameOptions* options = &options_;
+    const PaletteChooser* chooser = &chooser_;
+    Pending pending{pool_->Submit([picture, options, chooser, quantize] {
+                        thread_local FramePreparer preparer;
+                        Composed c{preparer.Compose(*picture, *options), {}};
+                        c.proposal = chooser->Propose(c.picture, options->colors, quantize);
+                        return c;
+                    }),
+                    delay, added_++, last};
+    composing_.push_back(std::move(pending));
+    pump(false);
+}
+
+void TFramePipeline::encode(std::vector<std::unique_ptr<TGIFSubImage>> frames) {
+    for (auto& finished : frames) {
+        auto frame = std::make_shared<std::unique_ptr<TGIFSubImage>>(std::move(finished));
+        encoding_.push_back(pool_->Submit([frame] {
+            Encoded e{std::move(*frame), {}};
+            e.data = TGIFStreamWriter::EncodePixels(*e.frame);
+            return e;
+        }));
+    }
+}
+
+void TFramePipeline::pump(bool wait) {
+    const std::uint64_t seen = pool_->Finished();
+    bool moved = false;
+    while (!encoding_.empty() && ready(encoding_.front())) {
+        Encoded e = encoding_.front().get();
+        encoding_.pop_front();
+        writer_.Write(*e.frame, e.data);
+        ++written_;
+        moved = true;
+    }
+    while (!mapping_.empty() && ready(mapping_.front())) {
+        std::unique_ptr<TGIFSubImage> frame = mapping_.front().get();
+        mapping_.pop_front();
+        writer_.Add(std::move(frame), true);
+        encode(writer_.TakeFinished());
+        moved = true;
+    }
+    while (!composing_.empty() && ready(composing_.front().composed)) {
+        Pending pending = std::move(composing_.front());
+        composing_.pop_front();
+        auto composed = std::make_shared<Composed>(pending.composed.get());
+        // In order: whether the palette before still serves.
+        std::vector<Rgb> palette =
+            chooser_.Decide(composed->picture, options_.colors, std::move(composed->proposal));
+        const int colors = options_.colors;
+        const bool loopFirst = setup_.loop && pending.index == 0;
+        const bool onceLast = !setup_.loop && pending.last;
+        const std::uint16_t delay = pending.delay;
+        const std::uint8_t optimize = setup_.optimizeOptions;
+        mapping_.push_back(pool_->Submit([composed, palette = std::move(palette), colors,
+                                          loopFirst, onceLast, delay, optimize]() mutable {
+            const TBitmap bitmap = MakeGifBitmap(
+                FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors));
+            auto frame = std::make_unique<TGIFSubImage>(nullptr);
+            frame->ImportPicture(&bitmap);
+            if (loopFirst || onceLast) {
+                frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = loopFirst ? 0 : 1;
+            }
+            frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(delay);
+            TGIFStreamWriter::PrepareFrame(*frame, optimize);
+            return frame;
+        }));
+        moved = true;
+    }
+    if (!moved && wait) {
+        pool_->WaitForFinish(seen, std::chrono::milliseconds(20));
+        if (setup_.keepAlive) {
+            setup_.keepAlive();
+        }
+    }
+}
+
+void TFramePipeline::Finish() {
+    while (!composing_.empty() || !mapping_.empty()) {
+        pump(true);
+    }
+    writer_.Finish();
+    encode(writer_.TakeFinished());
+    while (!encoding_.empty()) {
+        pump(true);
+    }
+    writer_.Close();
+}
+
+} // namespace lumaroll

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "FramePreparer.h"
+#include "PaletteChooser.h"
+#include "WorkerPool.h"
+#include "gif/document/GIFStreamWriter.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace lumaroll {
+
+class Stream;
+
+// How a pipeline runs.
+struct TPipelineSetup {
+    int threads = 0;   // workers; 0: one per core
+    bool loop = true;  // the GIF repeats for ever, else plays once
+    std::uint8_t optimizeOptions = 0;
+    // Called whenever the pipeline waits (at least every 20 ms), so that a
+    // window stays alive; it may throw to stop the run.
+    std::function<void()> keepAlive;
+};
+
+// Turns the frames of a clip into the GIF file as they come: each frame is
+// scaled, watermarked and given its palette candidate on a worker, the
+// palette is decided in order, its pixels are mapped on a worker, the
+// optimizer takes the frames in order, their image data is coded on a
+// worker and they are written in order. At most a few frames are in flight
+// at once, so memory stays flat, and the bytes are the same whatever the
+// number of workers.
+class TFramePipeline {
+public:
+    TFramePipeline(Stream& out, const TFrameOptions& options, TPipelineSetup setup);
+    ~TFramePipeline();
+    TFramePipeline(const TFramePipeline&) = delete;
+    TFramePipeline& operator=(const TFramePipeline&) = delete;
+
+    // The next frame of the GIF (a decoded picture) with its delay in
+    // hundredths; last for the clip's last frame.
+    void Add(BgraImage decoded, std::uint16_t delay, bool last);
+    // Waits for every frame, then completes the file.
+    void Finish();
+
+    int FramesAdded() const { return added_; }
+    int FramesWritten() const { return written_; }
+
+private:
+    struct Composed {
+        RgbImage picture;
+        TPaletteProposal proposal;
+    };
+    struct Pending {
+        std::future<Composed> composed;
+        std::uint16_t delay;
+        int index;
+        bool last;
+    };
+    struct Encoded {
+        std::unique_ptr<TGIFSubImage> frame;
+        std::vector<std::uint8_t> data;
+    };
+
+    // Moves finished work on to its next stage; with wait, waits a little
+    // when nothing was ready.
+    void pump(bool wait);
+    bool stillHint(const BgraImage& decoded);
+    std::size_t inFlight() const { return composing_.size() + mapping_.size() + encoding_.size(); }
+    void encode(std::vector<std::unique_ptr<TGIFSubImage>> frames);
+
+    TFrameOptions options_;
+    RgbaImage watermark_; // the pipeline's own copy, read by the workers
+    TPipelineSetup setup_;
+    TGIFStreamWriter writer_;
+    PaletteChooser chooser_;
+    std::vector<std::uint8_t> previousSample_;
+    std::deque<Pending> composing_;
+    std::deque<std::future<std::unique_ptr<TGIFSubImage>>> mapping_;
+    std::deque<std::future<Encoded>> encoding_;
+    std::size_t limit_ = 4;
+    int added_ = 0;
+    int written_ = 0;
+    // Last, so that it is gone (its workers stopped) before anything they use.
+    std::unique_ptr<WorkerPool> pool_;
+};
+
+} // namespace lumaroll
