@@ -1,9 +1,9 @@
 #include "ConversionDriver.h"
 
 #include "AtomicFile.h"
+#include "FramePipeline.h"
 #include "FrameTimeline.h"
 #include "GifTarget.h"
-#include "FramePipeline.h"
 #include "video/FrameSource.h"
 
 #include <algorithm>

@@ -136,8 +136,8 @@ void TFramePipeline::pump(bool wait) {
         const bool onceLast = !setup_.loop && pending.last;
         const std::uint16_t delay = pending.delay;
         const std::uint8_t optimize = setup_.optimizeOptions;
-        mapping_.push_back(pool_->Submit([composed, palette = std::move(palette), colors,
-                                          loopFirst, onceLast, delay, optimize]() mutable {
+        mapping_.push_back(pool_->Submit([composed, palette = std::move(palette), colors, loopFirst,
+                                          onceLast, delay, optimize]() mutable {
             const TBitmap bitmap = MakeGifBitmap(
                 FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors));
             auto frame = std::make_unique<TGIFSubImage>(nullptr);

@@ -18,8 +18,8 @@ class Stream;
 
 // How a pipeline runs.
 struct TPipelineSetup {
-    int threads = 0;   // workers; 0: one per core
-    bool loop = true;  // the GIF repeats for ever, else plays once
+    int threads = 0;  // workers; 0: one per core
+    bool loop = true; // the GIF repeats for ever, else plays once
     std::uint8_t optimizeOptions = 0;
     // Called whenever the pipeline waits (at least every 20 ms), so that a
     // window stays alive; it may throw to stop the run.

@@ -161,8 +161,7 @@ TPaletteProposal PaletteChooser::Propose(const RgbImage& picture, int n, bool qu
     return proposal;
 }
 
-std::vector<Rgb> PaletteChooser::Decide(const RgbImage& picture, int n,
-                                        TPaletteProposal proposal) {
+std::vector<Rgb> PaletteChooser::Decide(const RgbImage& picture, int n, TPaletteProposal proposal) {
     if (proposal.distinct) {
         return std::move(proposal.colors);
     }

@@ -11,8 +11,8 @@ namespace lumaroll {
 // palette of the picture before: the picture's own colours when there are
 // no more than n, else the quantizer's palette when it was asked for.
 struct TPaletteProposal {
-    bool distinct = false;   // colors are the picture's own
-    bool quantized = false;  // colors are the quantizer's
+    bool distinct = false;  // colors are the picture's own
+    bool quantized = false; // colors are the quantizer's
     std::vector<Rgb> colors;
 };
 

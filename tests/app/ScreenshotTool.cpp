@@ -7,14 +7,13 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QIcon>
 #include <QPainter>
-
-#include <QApplication>
-#include <QFile>
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
