@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
+#include <csignal>
 
 int main(int argc, char** argv) {
+    // A file-size limit then fails a save like a full disk (reported, no
+    // temporary file left) instead of killing the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lumaroll");
     QApplication::setDesktopFileName("lumaroll");

@@ -180,6 +180,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             const auto [x, y] = splitPair(a, value(), ',');
             o.wmX = parseInt("--wm-pos X", x, -100000, 100000);
             o.wmY = parseInt("--wm-pos Y", y, -100000, 100000);
+        } else if (a == "--threads") {
+            o.threads = parseInt(a, value(), 1, 64);
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--quiet" || a == "-q") {
@@ -237,6 +239,7 @@ Options of convert:
   --loop, --no-loop    repeat for ever, or play once (default: loop)
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
+  --threads N          worker threads, 1 ... 64 (default: one per core; the GIF is the same)
   -q, --quiet          no progress bar
   --json               info: one JSON object instead of key: value lines
   -h, --help           this text

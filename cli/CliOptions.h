@@ -26,6 +26,7 @@ struct CliOptions {
     int y = 0;
     int speed = kDefaultSpeed;
     int sample = kDefaultSamplingStep;
+    int threads = 0; // 0: one per core
     int colors = kDefaultColors;
     bool loop = kDefaultLoop;
     std::string watermark;

@@ -12,6 +12,7 @@
 #include "video/VideoSeek.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -196,6 +197,7 @@ int runConvert(const CliOptions& o) {
     params.videoFile = o.video;
     params.size = size.options;
     params.samplingStep = o.sample;
+    params.threads = o.threads;
     params.colors = o.colors;
     params.loop = o.loop;
     params.speedFactor = 100.0 / o.speed;
@@ -234,6 +236,10 @@ int runConvert(const CliOptions& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f) then fails the write like a full disk,
+    // which is reported and cleaned up, instead of killing the program and
+    // leaving its temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     try {
         const CliOptions options = cli::ParseCommandLine(args);

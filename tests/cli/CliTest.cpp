@@ -1,5 +1,6 @@
 // lumaroll-cli as a script would use it: exit codes, messages, the written
 // file checked with giflib, and Ctrl+C.
+#include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
 
@@ -180,6 +181,37 @@ TEST_F(Cli, FailuresLeaveNoFile) {
     EXPECT_EQ(cut.status, 1);
     EXPECT_NE(cut.err.find("watermark"), std::string::npos) << cut.err;
     EXPECT_FALSE(fs::exists(path("none.gif")));
+}
+
+TEST_F(Cli, AFullDiskLeavesNoFile) {
+    // The shell lets files grow to 64 KiB only: the write fails midway.
+    const int status = test::runCommand("ulimit -f 64 && " + std::string(LUMAROLL_CLI) +
+                                        " convert " + file("long.mp4") + " -o " + file("full.gif") +
+                                        " --scale 100 --sample 1 -q 2>/dev/null");
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(fs::exists(path("full.gif")));
+    for (const auto& entry : fs::directory_iterator(dir_->path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".full.gif"), std::string::npos)
+            << "a temporary file is left: " << entry.path();
+    }
+}
+
+TEST_F(Cli, TheSameGifWhateverTheNumberOfThreads) {
+    const std::string media = test::mediaDir();
+    const std::string clip =
+        media.empty() ? path("clip.mp4") : media + "/h264_720p_20fps_bframes_noaudio.mp4";
+    std::string first;
+    for (const char* threads : {"1", "2", "8"}) {
+        const Result r = cli("convert '" + clip + "' -o " + file("threads.gif") +
+                             " --end 4 --scale 25 --sample 1 --colors 128 -q --threads " + threads);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string bytes = contents(path("threads.gif"));
+        if (first.empty()) {
+            first = bytes;
+            EXPECT_TRUE(gif("threads.gif").ok);
+        }
+        EXPECT_TRUE(bytes == first) << threads << " threads wrote other bytes";
+    }
 }
 
 TEST_F(Cli, RefusesTargetsThatWouldLoseData) {
