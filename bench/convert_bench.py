@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """End-to-end conversion benchmark: lumaroll-cli beside ffmpeg's global-palette
-two-pass pipeline, ffmpeg's per-frame palette mode and gifski, on one real
-720p clip at 640 px wide, all frames, 256 and 64 colours. Prints wall time
-(median of 3), peak memory, file size and mean SSIM against the source frames
-scaled to the same size.
+two-pass pipeline, ffmpeg's per-frame palette mode, gifski and gifski --fast,
+on one real 720p clip at 640 px wide, all frames, 256 and 64 colours. Prints
+wall time and user+sys CPU time (medians of 3 rounds in which the tools
+alternate), peak memory, file size and mean SSIM against the source frames
+scaled to the same size; then the peak memory of a made 60 s 1080p clip at
+100 % against its 10 s cut.
 
 Usage: bench/convert_bench.py [CLIP]   (after scripts/setup has built build/)
 gifski comes from the npm registry into ~/.cache/lumaroll-bench the first time.
@@ -25,7 +27,7 @@ WIDTH, HEIGHT = 640, 360
 
 
 def run(cmd, **kw):
-    """Runs a command; returns (wall seconds, peak resident memory in MiB)."""
+    """Runs a command; returns (wall seconds, user+sys CPU seconds, peak resident MiB)."""
     start = time.perf_counter()
     proc = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, **kw)
     _, status, usage = os.wait4(proc.pid, 0)
@@ -34,7 +36,7 @@ def run(cmd, **kw):
     proc.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError(f"{cmd[0]} failed: {err}")
-    return wall, usage.ru_maxrss / 1024.0
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
 
 
 def gifski_binary():
@@ -55,18 +57,43 @@ def ssim(gif, clip):
     return float(found[-1]) if found else float("nan")
 
 
-def measure(name, steps, output, clip):
-    walls, peaks = [], []
-    for _ in range(3):
-        total, peak = 0.0, 0.0
-        for step in steps:
-            wall, mem = run(step)
-            total += wall
-            peak = max(peak, mem)
-        walls.append(total)
-        peaks.append(peak)
-    return {"name": name, "wall": statistics.median(walls), "peak": max(peaks),
-            "size": os.path.getsize(output), "ssim": ssim(output, clip)}
+def measure_all(tools, clip, rounds=3):
+    """Runs every tool once per round, the tools alternating, so that the
+    machine's load falls on all alike; medians of wall and CPU time."""
+    runs = {t["name"]: {"wall": [], "cpu": [], "peak": 0.0} for t in tools}
+    for _ in range(rounds):
+        for t in tools:
+            wall = cpu = 0.0
+            for step in t["steps"]:
+                w, c, mem = run(step)
+                wall += w
+                cpu += c
+                runs[t["name"]]["peak"] = max(runs[t["name"]]["peak"], mem)
+            runs[t["name"]]["wall"].append(wall)
+            runs[t["name"]]["cpu"].append(cpu)
+    rows = []
+    for t in tools:
+        r = runs[t["name"]]
+        rows.append({"name": t["name"], "wall": statistics.median(r["wall"]),
+                     "cpu": statistics.median(r["cpu"]), "peak": r["peak"],
+                     "size": os.path.getsize(t["output"]), "ssim": ssim(t["output"], clip)})
+    return rows
+
+
+def memory_of_long_clip(work):
+    """Peak memory of lumaroll-cli on a made 60 s 1080p clip at 100 % against
+    its first 10 s: a streaming conversion stays flat."""
+    long_clip = os.path.join(work, "long1080.mp4")
+    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-f", "lavfi", "-i",
+                    "testsrc2=size=1920x1080:rate=30", "-t", "60", "-c:v", "libx264", "-preset", "ultrafast",
+                    "-pix_fmt", "yuv420p", long_clip], check=True)
+    peaks = {}
+    for end in ("10", "60"):
+        _, _, peak = run([CLI, "convert", long_clip, "-o", os.path.join(work, f"long{end}.gif"), "--scale", "100",
+                          "--sample", "1", "--colors", "64", "--end", end, "-q"])
+        peaks[end] = peak
+    print(f"\n60 s 1080p at 100 %: peak {peaks['60']:.0f} MiB; its 10 s cut {peaks['10']:.0f} MiB "
+          f"(ratio {peaks['60'] / peaks['10']:.2f}; goals <= 1.5 and < 400 MiB)")
 
 
 def main():
@@ -83,38 +110,48 @@ def main():
         os.makedirs(pngs)
         subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", clip, "-vf", f"scale={WIDTH}:{HEIGHT}:flags=bilinear",
                         os.path.join(pngs, "f%05d.png")], check=True)
+        frames_png = sorted(os.path.join(pngs, f) for f in os.listdir(pngs))
         gifski = gifski_binary()
         scale = f"scale={WIDTH}:{HEIGHT}:flags=bilinear"
-        print(f"clip {os.path.basename(clip)}: {frames} frames at {rate} fps, GIFs of {WIDTH}x{HEIGHT}, all frames")
-        limit_mib = 2 * frames * WIDTH * HEIGHT / 2**20 + 100
+        print(f"clip {os.path.basename(clip)}: {frames} frames at {rate} fps, GIFs of {WIDTH}x{HEIGHT}, all frames; "
+              f"medians of 3 alternating rounds; gifski is given the frames as PNG files (their making not counted)")
         for colors in (256, 64):
             out = lambda tool: os.path.join(work, f"{tool}-{colors}.gif")
             palette = os.path.join(work, "palette.png")
-            rows = [
-                measure("lumaroll-cli", [[CLI, "convert", clip, "-o", out("lumaroll"), "--sample", "1",
-                                          "--scale", "50", "--colors", str(colors), "-q"]], out("lumaroll"), clip),
-                measure("ffmpeg global palette", [
+            tools = [
+                {"name": "lumaroll-cli", "output": out("lumaroll"),
+                 "steps": [[CLI, "convert", clip, "-o", out("lumaroll"), "--sample", "1", "--scale", "50",
+                            "--colors", str(colors), "-q"]]},
+                {"name": "ffmpeg global palette", "output": out("global"), "steps": [
                     ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", clip, "-vf",
                      f"{scale},palettegen=max_colors={colors}", palette],
                     ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", clip, "-i", palette, "-lavfi",
-                     f"{scale}[v];[v][1:v]paletteuse", out("global")]], out("global"), clip),
-                measure("ffmpeg per-frame palette", [
+                     f"{scale}[v];[v][1:v]paletteuse", out("global")]]},
+                {"name": "ffmpeg per-frame palette", "output": out("single"), "steps": [
                     ["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", clip, "-vf",
                      f"{scale},split[a][b];[a]palettegen=max_colors={colors}:stats_mode=single[p];"
-                     f"[b][p]paletteuse=new=1", out("single")]], out("single"), clip),
+                     f"[b][p]paletteuse=new=1", out("single")]]},
             ]
             if colors == 256:
-                rows.append(measure("gifski (PNG frames given)", [
-                    [gifski, "--fps", f"{num / den:g}", "-W", str(WIDTH), "-o", out("gifski")] +
-                    sorted(os.path.join(pngs, f) for f in os.listdir(pngs))], out("gifski"), clip))
+                tools.append({"name": "gifski", "output": out("gifski"), "steps": [
+                    [gifski, "--fps", f"{num / den:g}", "-W", str(WIDTH), "-o", out("gifski")] + frames_png]})
+                tools.append({"name": "gifski --fast", "output": out("gifskifast"), "steps": [
+                    [gifski, "--fast", "--fps", f"{num / den:g}", "-W", str(WIDTH), "-o", out("gifskifast")] +
+                    frames_png]})
+            rows = measure_all(tools, clip)
             print(f"\n{colors} colours")
-            print(f"  {'tool':28} {'wall s':>8} {'peak MiB':>9} {'bytes':>10} {'SSIM':>7}")
+            print(f"  {'tool':26} {'wall s':>7} {'CPU s':>7} {'peak MiB':>9} {'bytes':>10} {'SSIM':>7}")
             for r in rows:
-                print(f"  {r['name']:28} {r['wall']:8.2f} {r['peak']:9.1f} {r['size']:10d} {r['ssim']:7.4f}")
-            ours, glob, single = rows[0], rows[1], rows[2]
-            print(f"  goals: wall <= 0.5 x per-frame ({ours['wall'] / single['wall']:.2f}x) and <= global "
-                  f"({ours['wall'] / glob['wall']:.2f}x); size <= per-frame ({ours['size'] / single['size']:.2f}x); "
-                  f"SSIM >= global ({ours['ssim'] - glob['ssim']:+.4f}); peak <= {limit_mib:.0f} MiB ({ours['peak']:.0f})")
+                print(f"  {r['name']:26} {r['wall']:7.2f} {r['cpu']:7.2f} {r['peak']:9.1f} {r['size']:10d} "
+                      f"{r['ssim']:7.4f}")
+            by = {r["name"]: r for r in rows}
+            ours = by["lumaroll-cli"]
+            line = (f"  lumaroll: {1000 * ours['cpu'] / frames:.1f} ms CPU a frame; wall "
+                    f"{ours['wall'] / by['ffmpeg per-frame palette']['wall']:.2f}x ffmpeg per-frame")
+            if "gifski --fast" in by:
+                line += f", {ours['wall'] / by['gifski --fast']['wall']:.2f}x gifski --fast"
+            print(line)
+        memory_of_long_clip(work)
     finally:
         shutil.rmtree(work)
 
