@@ -79,8 +79,10 @@ void TFramePipeline::Add(BgraImage decoded, std::uint16_t delay, bool last) {
     while (inFlight() >= limit_) {
         pump(true);
     }
-    // Where the picture is likely to keep the palette before it, the
-    // quantizer is left to the decision (which then mostly skips it).
+    // While pictures keep the palette before them and this one looks as
+    // still, the quantizer is left to the decision, which then mostly skips
+    // it; otherwise a worker runs it now. (Either way the same palette
+    // results.)
     const bool quantize = !stillHint(decoded);
     auto picture = std::make_shared<BgraImage>(std::move(decoded));
     const TFrameOptions* options = &options_;
@@ -107,6 +109,67 @@ void TFramePipeline::encode(std::vector<std::unique_ptr<TGIFSubImage>> frames) {
     }
 }
 
+void TFramePipeline::submitMapping(const Pending& pending, std::shared_ptr<Composed> composed,
+                                   std::vector<Rgb> palette) {
+    const int colors = options_.colors;
+    const bool loopFirst = setup_.loop && pending.index == 0;
+    const bool onceLast = !setup_.loop && pending.last;
+    const std::uint16_t delay = pending.delay;
+    const std::uint8_t optimize = setup_.optimizeOptions;
+    mapping_.push_back(pool_->Submit([composed = std::move(composed), palette = std::move(palette),
+                                      colors, loopFirst, onceLast, delay, optimize]() mutable {
+        const TBitmap bitmap = MakeGifBitmap(
+            FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors));
+        auto frame = std::make_unique<TGIFSubImage>(nullptr);
+        frame->ImportPicture(&bitmap);
+        if (loopFirst || onceLast) {
+            frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = loopFirst ? 0 : 1;
+        }
+        frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(delay);
+        TGIFStreamWriter::PrepareFrame(*frame, optimize);
+        return frame;
+    }));
+}
+
+bool TFramePipeline::decide() {
+    const int n = options_.colors;
+    if (deciding_) {
+        // A picture that needs a new palette, its quantizer running on a worker.
+        if (!ready(deciding_->quantized)) {
+            return false;
+        }
+        chooser_.Adopt(n, deciding_->quantized.get());
+        submitMapping(deciding_->pending, std::move(deciding_->composed), chooser_.Previous());
+        deciding_.reset();
+        return true;
+    }
+    if (composing_.empty() || !ready(composing_.front().composed)) {
+        return false;
+    }
+    Pending pending = std::move(composing_.front());
+    composing_.pop_front();
+    auto composed = std::make_shared<Composed>(pending.composed.get());
+    TPaletteProposal& proposal = composed->proposal;
+    // In order: whether the palette before still serves.
+    if (proposal.distinct) {
+        std::vector<Rgb> colors = std::move(proposal.colors);
+        submitMapping(pending, std::move(composed), std::move(colors));
+    } else if (chooser_.Keeps(composed->picture, n)) {
+        submitMapping(pending, std::move(composed), chooser_.Previous());
+    } else if (proposal.quantized) {
+        chooser_.Adopt(n, std::move(proposal));
+        submitMapping(pending, std::move(composed), chooser_.Previous());
+    } else {
+        // The guess that it would keep the palette was wrong: the quantizer
+        // runs on a worker while this thread goes on decoding.
+        const PaletteChooser* chooser = &chooser_;
+        std::future<TPaletteProposal> quantized = pool_->Submit(
+            [composed, chooser, n] { return chooser->Propose(composed->picture, n, true); });
+        deciding_.emplace(Deciding{std::move(pending), std::move(composed), std::move(quantized)});
+    }
+    return true;
+}
+
 void TFramePipeline::pump(bool wait) {
     const std::uint64_t seen = pool_->Finished();
     bool moved = false;
@@ -124,31 +187,7 @@ void TFramePipeline::pump(bool wait) {
         encode(writer_.TakeFinished());
         moved = true;
     }
-    while (!composing_.empty() && ready(composing_.front().composed)) {
-        Pending pending = std::move(composing_.front());
-        composing_.pop_front();
-        auto composed = std::make_shared<Composed>(pending.composed.get());
-        // In order: whether the palette before still serves.
-        std::vector<Rgb> palette =
-            chooser_.Decide(composed->picture, options_.colors, std::move(composed->proposal));
-        const int colors = options_.colors;
-        const bool loopFirst = setup_.loop && pending.index == 0;
-        const bool onceLast = !setup_.loop && pending.last;
-        const std::uint16_t delay = pending.delay;
-        const std::uint8_t optimize = setup_.optimizeOptions;
-        mapping_.push_back(pool_->Submit([composed, palette = std::move(palette), colors, loopFirst,
-                                          onceLast, delay, optimize]() mutable {
-            const TBitmap bitmap = MakeGifBitmap(
-                FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors));
-            auto frame = std::make_unique<TGIFSubImage>(nullptr);
-            frame->ImportPicture(&bitmap);
-            if (loopFirst || onceLast) {
-                frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = loopFirst ? 0 : 1;
-            }
-            frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(delay);
-            TGIFStreamWriter::PrepareFrame(*frame, optimize);
-            return frame;
-        }));
+    while (decide()) {
         moved = true;
     }
     if (!moved && wait) {
@@ -160,7 +199,7 @@ void TFramePipeline::pump(bool wait) {
 }
 
 void TFramePipeline::Finish() {
-    while (!composing_.empty() || !mapping_.empty()) {
+    while (!composing_.empty() || deciding_ || !mapping_.empty()) {
         pump(true);
     }
     writer_.Finish();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace lumaroll {
@@ -60,6 +61,12 @@ private:
         int index;
         bool last;
     };
+    // A picture whose palette waits for the quantizer.
+    struct Deciding {
+        Pending pending;
+        std::shared_ptr<Composed> composed;
+        std::future<TPaletteProposal> quantized;
+    };
     struct Encoded {
         std::unique_ptr<TGIFSubImage> frame;
         std::vector<std::uint8_t> data;
@@ -68,8 +75,15 @@ private:
     // Moves finished work on to its next stage; with wait, waits a little
     // when nothing was ready.
     void pump(bool wait);
+    // Takes the next picture's palette decision, when it can be taken;
+    // true when something moved.
+    bool decide();
+    void submitMapping(const Pending& pending, std::shared_ptr<Composed> composed,
+                       std::vector<Rgb> palette);
     bool stillHint(const BgraImage& decoded);
-    std::size_t inFlight() const { return composing_.size() + mapping_.size() + encoding_.size(); }
+    std::size_t inFlight() const {
+        return composing_.size() + (deciding_ ? 1 : 0) + mapping_.size() + encoding_.size();
+    }
     void encode(std::vector<std::unique_ptr<TGIFSubImage>> frames);
 
     TFrameOptions options_;
@@ -79,6 +93,7 @@ private:
     PaletteChooser chooser_;
     std::vector<std::uint8_t> previousSample_;
     std::deque<Pending> composing_;
+    std::optional<Deciding> deciding_;
     std::deque<std::future<std::unique_ptr<TGIFSubImage>>> mapping_;
     std::deque<std::future<Encoded>> encoding_;
     std::size_t limit_ = 4;

@@ -108,16 +108,17 @@ std::vector<Rgb> PaletteChooser::quantize(const RgbImage& picture, int n) const 
 
 namespace {
 
-// The summed squared error of mapping every fourth pixel of every fourth row
-// to its nearest palette colour.
+// The summed squared error of mapping every eighth pixel of every eighth
+// row to its nearest palette colour (the plain search: these few scattered
+// colours would not repay the faster search's preparation).
 double mappingError(const RgbImage& picture, const std::vector<Rgb>& palette) {
-    NearestColorSearch search(palette);
     double error = 0;
-    for (int y = 0; y < picture.height; y += 4) {
+    for (int y = 0; y < picture.height; y += 8) {
         const std::uint8_t* p = picture.row(y);
-        for (int x = 0; x < picture.width; x += 4) {
+        for (int x = 0; x < picture.width; x += 8) {
             const int r = p[3 * x], g = p[3 * x + 1], b = p[3 * x + 2];
-            const Rgb& c = palette[static_cast<std::size_t>(search.find(r, g, b))];
+            const Rgb& c =
+                palette[static_cast<std::size_t>(NearestColorSearch::findPlain(palette, r, g, b))];
             const int dr = r - c.red, dg = g - c.green, db = b - c.blue;
             error += dr * dr + dg * dg + db * db;
         }
@@ -157,24 +158,33 @@ TPaletteProposal PaletteChooser::Propose(const RgbImage& picture, int n, bool qu
     } else if (quantize) {
         proposal.colors = this->quantize(picture, n);
         proposal.quantized = true;
+        proposal.error = mappingError(picture, proposal.colors);
     }
     return proposal;
+}
+
+bool PaletteChooser::Keeps(const RgbImage& picture, int n) {
+    const bool keep = previousCount_ == n && !previous_.empty() &&
+                      stillShare(picture, previousPicture_) >= kStillShare &&
+                      mappingError(picture, previous_) <= previousError_ * (1.0 + kReuseTolerance);
+    previousPicture_ = picture;
+    return keep;
+}
+
+void PaletteChooser::Adopt(int n, TPaletteProposal quantized) {
+    previous_ = std::move(quantized.colors);
+    previousError_ = quantized.error;
+    previousCount_ = n;
 }
 
 std::vector<Rgb> PaletteChooser::Decide(const RgbImage& picture, int n, TPaletteProposal proposal) {
     if (proposal.distinct) {
         return std::move(proposal.colors);
     }
-    const bool keep = previousCount_ == n && !previous_.empty() &&
-                      stillShare(picture, previousPicture_) >= kStillShare &&
-                      mappingError(picture, previous_) <= previousError_ * (1.0 + kReuseTolerance);
-    previousPicture_ = picture;
-    if (keep) {
+    if (Keeps(picture, n)) {
         return previous_;
     }
-    previous_ = proposal.quantized ? std::move(proposal.colors) : quantize(picture, n);
-    previousCount_ = n;
-    previousError_ = mappingError(picture, previous_);
+    Adopt(n, proposal.quantized ? std::move(proposal) : Propose(picture, n, true));
     return previous_;
 }
 

@@ -14,6 +14,7 @@ struct TPaletteProposal {
     bool distinct = false;  // colors are the picture's own
     bool quantized = false; // colors are the quantizer's
     std::vector<Rgb> colors;
+    double error = 0; // the quantizer's palette's error on the picture
 };
 
 // The palette of at most n colours for a picture: its own distinct colours
@@ -45,6 +46,13 @@ public:
     // The palette for the next picture of the sequence: the one kept from
     // before, or the proposal's (quantized now when it was not yet).
     std::vector<Rgb> Decide(const RgbImage& picture, int n, TPaletteProposal proposal);
+
+    // Decide in two steps, for a caller that has the quantizer run
+    // elsewhere: whether the next picture (not one of few colours) keeps
+    // the palette from before, and if not, the quantizer's proposal for it.
+    bool Keeps(const RgbImage& picture, int n);
+    const std::vector<Rgb>& Previous() const { return previous_; }
+    void Adopt(int n, TPaletteProposal quantized);
 
     // Distinct colours in order of first appearance; false when there are more than n.
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
