@@ -22,7 +22,7 @@ bool writable(const QString& folder) {
 
 TAppPaths TAppPaths::ForFolder(const QString& folder) {
     const QString dir = withSlash(QDir(folder).absolutePath());
-    return {dir, dir, dir + "Languages/"};
+    return {dir, dir, dir + "Languages/", dir + "docs/guide/"};
 }
 
 TAppPaths TAppPaths::ForProgram() {
@@ -34,6 +34,8 @@ TAppPaths TAppPaths::ForProgram() {
         const QString shared = QDir(paths.AppDir + "../share/lumaroll/Languages").absolutePath();
         if (QFileInfo::exists(shared + "/Lug.idx")) {
             paths.LanguagesDir = withSlash(shared);
+            paths.GuideDir =
+                QDir(paths.AppDir + "../share/lumaroll/docs/guide").absolutePath() + '/';
             installed = true;
         }
     }

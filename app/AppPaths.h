@@ -12,6 +12,7 @@ struct TAppPaths {
     QString AppDir;       // with a trailing separator
     QString SettingsDir;  // holds Options.ini and Temp/, with a trailing separator
     QString LanguagesDir; // holds Lug.idx and the packs, with a trailing separator
+    QString GuideDir;     // the guide and about pages, with a trailing separator
 
     QString OptionsFile() const { return SettingsDir + "Options.ini"; }
     QString WatermarkFile() const { return SettingsDir + "Temp/wp.png"; }

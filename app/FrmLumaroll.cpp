@@ -1,5 +1,7 @@
 #include "FrmLumaroll.h"
 
+#include "FormShadow.h"
+#include "Links.h"
 #include "video/FramePlayer.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
@@ -31,7 +33,7 @@ namespace {
 const char* kStyle = R"(
 QWidget#FrmLumaroll { background: rgb(224, 232, 241); }
 QLabel, QCheckBox { color: rgb(19, 119, 189); }
-QLabel#LabelFormTop { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #2b8fd6, stop:1 #1377bd); }
+QLabel#LabelFormTop { background: transparent; }
 QLabel#LabelTitle { color: white; font-weight: bold; font-size: 15px; }
 QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #e6eef7);
               border: 1px solid #9fbfdc; border-radius: 4px; padding: 2px 6px; color: rgb(19, 119, 189); }
@@ -80,10 +82,15 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
     buildOptionsPanel();
     buildLanguageMenu();
     connectHandlers();
+    ApplySkin();
     FormCreate();
+    shadow_ = std::make_unique<TFormShadow>();
+    shadow_->SetOwnerForm(this);
+    shadow_->ApplyShadowColor(QColor(128, 128, 128));
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
+    shadow_.reset();
     ClosePreview();
     StopPlayback();
     decoder_.CloseFile();
@@ -134,25 +141,9 @@ void TFrmLumaroll::connectHandlers() {
     connect(BtnPrvKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnPrvKeyFrameClick);
     connect(BtnNextFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextFrameClick);
     connect(BtnNextKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextKeyFrameClick);
-    connect(BtnSysClose, &QPushButton::clicked, this, [this] {
-        if (!FConverting) {
-            close();
-        }
-    });
-    connect(BtnSysMinSize, &QPushButton::clicked, this, &QWidget::showMinimized);
-    connect(BtnHelp, &QPushButton::clicked, this, [this] {
-        dialogs_->ShowInfo(
-            this, messages_["MS_Info"],
-            "1. Open a video file (or drop one on the window).\n"
-            "2. Step to the clip's first picture and press Set Start, then to its last "
-            "and press Set End.\n"
-            "3. Choose the GIF options.\n"
-            "4. Press Save as GIF.\n\n"
-            "Keys on the track bar: Right next key frame, Shift+Right next frame, "
-            "Left previous key frame, Shift+Left previous frame, Up/Down one position.\n"
-            "Anywhere: Space play / pause, Ctrl+O open, Ctrl+S save as GIF, I set start, "
-            "O set end, F1 this help.");
-    });
+    connect(BtnSysClose, &QPushButton::clicked, this, &TFrmLumaroll::BtnSysCloseClick);
+    connect(BtnSysMinSize, &QPushButton::clicked, this, &TFrmLumaroll::BtnSysMinSizeClick);
+    connect(BtnHelp, &QPushButton::clicked, this, &TFrmLumaroll::BtnHelpClick);
     // Keys for the main job; I and O as video editors have them. A spin edit
     // that has the focus keeps its own typing.
     const std::pair<QKeySequence, std::function<void()>> keys[] = {
@@ -221,8 +212,12 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
         BtnOpenClick();
         return true;
     }
-    if (watched == LabelFormTop || watched == LabelTitle) {
-        // The title strip moves the borderless window.
+    if (watched == LabelTitle) {
+        LabelTitleClick();
+        return true;
+    }
+    if (watched == LabelFormTop) {
+        // The title strip moves the borderless window, by the system's own move.
         if (windowHandle() != nullptr) {
             windowHandle()->startSystemMove();
         }
@@ -273,9 +268,42 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     }
     StopPlayback();
     ClosePreview();
+    shadow_.reset();
     FLoading = true;
     decoder_.CloseFile();
     event->accept();
+}
+
+void TFrmLumaroll::showEvent(QShowEvent* event) {
+    if (shadow_) {
+        shadow_->SetShadowVisible(true);
+    }
+    QWidget::showEvent(event);
+}
+
+void TFrmLumaroll::hideEvent(QHideEvent* event) {
+    if (shadow_) {
+        shadow_->SetShadowVisible(false);
+    }
+    QWidget::hideEvent(event);
+}
+
+void TFrmLumaroll::BtnSysMinSizeClick() {
+    showMinimized();
+}
+
+void TFrmLumaroll::BtnSysCloseClick() {
+    // During a conversion the close handler asks whether to cancel it; the
+    // window stays until the conversion has stopped.
+    close();
+}
+
+void TFrmLumaroll::LabelTitleClick() {
+    dialogs_->OpenDocument(HomePage(paths_, currentLanguage_));
+}
+
+void TFrmLumaroll::BtnHelpClick() {
+    dialogs_->OpenDocument(GuidePage(paths_, currentLanguage_));
 }
 
 void TFrmLumaroll::keyPressEvent(QKeyEvent* event) {

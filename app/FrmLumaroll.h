@@ -31,6 +31,7 @@ class QMenu;
 namespace lumaroll {
 
 class BitmapButton;
+class TFormShadow;
 class Panel;
 class ProgressBar;
 class SpinEdit;
@@ -66,6 +67,10 @@ public:
     void ShowSeekFailed() override;
 
     // Handlers, public so that tests can drive them as a user would.
+    void BtnSysMinSizeClick();
+    void BtnSysCloseClick();
+    void LabelTitleClick();
+    void BtnHelpClick();
     void BtnOpenClick();
     void BtnSaveClick();
     void BtnCancelClick();
@@ -113,10 +118,14 @@ public:
     void LoadMessages(const QString& packFile);
     const TVideoDecoder& Decoder() const { return decoder_; }
     const TClipMarks& Clip() const { return FClip; }
+    // The halo around the window (none before the window is first shown).
+    TFormShadow* Shadow() const { return shadow_.get(); }
     std::int64_t CurrentTime() const { return FCurrentTime; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -125,6 +134,8 @@ protected:
 private:
     // Building the window (FrmLumarollLayout.cpp).
     void buildTitleBar();
+    // The rounded shape and the painted frame.
+    void ApplySkin();
     void buildPlayer();
     void buildClipPanel();
     void buildOptionsPanel();
@@ -193,6 +204,7 @@ private:
 
 public:
     // The controls, named as in the window's layout.
+    QLabel* ImageBk = nullptr; // the painted frame, under every control
     QLabel* LabelFormTop = nullptr;
     QLabel* LabelTitle = nullptr;
     QLabel* LabelLanguage = nullptr;
@@ -311,6 +323,7 @@ private:
     std::unique_ptr<TFrameSource> playSource_;
     std::unique_ptr<TFramePlayer> player_;
     QTimer playTimer_;
+    std::unique_ptr<TFormShadow> shadow_;
 };
 
 } // namespace lumaroll

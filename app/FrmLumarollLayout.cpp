@@ -1,6 +1,7 @@
 // The window's controls: names, captions, hints, ranges and places. The
 // layout is fixed at 479 x 632 pixels.
 #include "FrmLumaroll.h"
+#include "Skin.h"
 #include "convert/Defaults.h"
 #include "convert/SizeRule.h"
 #include "widgets/BitmapButton.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsDropShadowEffect>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -58,9 +60,16 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ite
 } // namespace
 
 void TFrmLumaroll::buildTitleBar() {
+    ImageBk = label(this, "ImageBk", {}, {0, 0, kClientWidth, kClientHeight});
+    ImageBk->lower();
     LabelFormTop = label(this, "LabelFormTop", {}, {0, 0, kClientWidth, 31});
-    LabelTitle = label(this, "LabelTitle", "Lumaroll", {12, 0, 200, 31});
+    LabelTitle = label(this, "LabelTitle", "Lumaroll", {29, 4, 300, 24});
     LabelTitle->setCursor(Qt::PointingHandCursor);
+    auto* shadow = new QGraphicsDropShadowEffect(LabelTitle);
+    shadow->setBlurRadius(3);
+    shadow->setOffset(1, 1);
+    shadow->setColor(QColor(0, 0, 0, 160));
+    LabelTitle->setGraphicsEffect(shadow);
     LabelLanguage = label(this, "LabelLanguage", "Change Language", {270, 46, 100, 18});
     ImageLanguage = label(this, "ImageLanguage", {}, {250, 48, 18, 13});
     BtnSysMinSize = new BitmapButton(this, "BtnSysMinSize", "minimize", {}, "Minimize");
@@ -80,6 +89,12 @@ void TFrmLumaroll::buildTitleBar() {
         f.setBold(true);
         bold->setFont(f);
     }
+}
+
+void TFrmLumaroll::ApplySkin() {
+    ImageBk->setPixmap(QPixmap::fromImage(
+        lumaroll::ApplySkin(QImage(":/skin.png"), ImageBk->width(), ImageBk->height())));
+    setMask(SkinShape(ImageBk->width(), ImageBk->height()));
 }
 
 void TFrmLumaroll::buildPlayer() {

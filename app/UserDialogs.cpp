@@ -1,5 +1,7 @@
 #include "UserDialogs.h"
 
+#include "Links.h"
+
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -49,6 +51,10 @@ QString TQtDialogs::SaveGifFile(QWidget* parent, const QString& offered) {
 QString TQtDialogs::OpenPictureFile(QWidget* parent, const QString& caption,
                                     const QString& filter) {
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+void TUserDialogs::OpenDocument(const QString& target) {
+    lumaroll::OpenDocument(target);
 }
 
 int TQtDialogs::RunModal(QDialog& dialog) {

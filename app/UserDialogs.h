@@ -30,6 +30,8 @@ public:
     // Shows a modal window and returns its result (QDialog::Accepted or
     // Rejected).
     virtual int RunModal(QDialog& dialog) = 0;
+    // Opens a page or file with the desktop's handler (nothing when empty).
+    virtual void OpenDocument(const QString& target);
 };
 
 // The real dialogs, on Qt.

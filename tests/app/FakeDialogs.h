@@ -42,6 +42,8 @@ public:
     // closes with the hook's answer (Rejected without a hook).
     int RunModal(QDialog& dialog) override { return onModal ? onModal(dialog) : 0; }
 
+    void OpenDocument(const QString& target) override { openedDocuments << target; }
+
     QStringList infos;
     QStringList errors;
     QStringList questions;
@@ -52,6 +54,7 @@ public:
     QString openAnswer;
     QString saveAnswer;
     std::function<void(const QString&)> onQuestion;
+    QStringList openedDocuments;
     QStringList pictureCaptions;
     QString lastPictureFilter;
     QString pictureAnswer;

@@ -424,8 +424,9 @@ private slots:
         QCOMPARE(f.Clip().End(), std::int64_t{200000});
         key(f, Qt::Key_Left, Qt::ShiftModifier);
         QCOMPARE(f.CurrentTime(), std::int64_t{160000}); // one frame back
-        QTest::keyClick(&f, Qt::Key_F1);
-        QVERIFY(!w.dialogs->infos.isEmpty() && w.dialogs->infos.last().contains("Ctrl+O"));
+        QTest::keyClick(&f, Qt::Key_F1);                 // the guide, which lists the keys
+        QVERIFY(!w.dialogs->openedDocuments.isEmpty() &&
+                w.dialogs->openedDocuments.last().endsWith("docs/guide/index.html"));
         QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
         QVERIFY(!w.dialogs->lastFilter.isEmpty()); // the open dialog was asked for
         w.dialogs->saveAnswer.clear();

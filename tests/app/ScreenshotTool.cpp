@@ -93,8 +93,17 @@ int main(int argc, char** argv) {
     lumaroll::TFrmLumaroll window(
         std::make_unique<ShootingDialogs>(folder + "/watermark-dialog" + suffix + ".png"), paths,
         [language] { return language; });
-    window.move(0, 0);
+    // For the frame's shot, a light desk behind the window, so that the halo
+    // shows against it.
+    QWidget desk(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    if (!qEnvironmentVariable("LUMAROLL_SHOT_FRAME").isEmpty()) {
+        desk.setStyleSheet("background: #f4f4f4;");
+        desk.setGeometry(0, 0, 600, 720);
+        desk.show();
+    }
+    window.move(40, 40);
     window.show();
+    window.raise();
     if (!shoot(window, folder + "/window-empty" + suffix + ".png")) {
         return 1;
     }
@@ -109,6 +118,15 @@ int main(int argc, char** argv) {
     window.BtnSetEndClick();
     if (!shoot(window, folder + "/window-clip" + suffix + ".png")) {
         return 1;
+    }
+    // The frame as the desktop shows it, with the halo around it where a
+    // compositing manager runs.
+    if (const QString frame = qEnvironmentVariable("LUMAROLL_SHOT_FRAME"); !frame.isEmpty()) {
+        settle();
+        const QRect around = window.frameGeometry().adjusted(-24, -24, 24, 24);
+        window.screen()
+            ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+            .save(folder + "/" + frame);
     }
     if (!suffix.isEmpty()) {
         return 0;
