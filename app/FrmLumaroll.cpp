@@ -83,6 +83,7 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
     buildLanguageMenu();
     connectHandlers();
     ApplySkin();
+    useTextWatermarkEditor();
     FormCreate();
     shadow_ = std::make_unique<TFormShadow>();
     shadow_->SetOwnerForm(this);

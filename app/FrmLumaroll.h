@@ -282,6 +282,8 @@ private:
     void chooseStartLanguage();
     void layOutStartHints();
     void layOutLanguageLabel();
+    // The text watermark editor behind the watermark dialog's Text button.
+    void useTextWatermarkEditor();
     void showWatermark();
 
     std::unique_ptr<TUserDialogs> dialogs_;

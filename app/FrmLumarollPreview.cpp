@@ -2,6 +2,7 @@
 // feeds them.
 #include "FrmLumaroll.h"
 #include "FrmPreveiw.h"
+#include "FrmTextWatermark.h"
 #include "FrmWaterMark.h"
 #include "widgets/BitmapButton.h"
 
@@ -9,6 +10,15 @@
 #include <QLabel>
 
 namespace lumaroll {
+
+void TFrmLumaroll::useTextWatermarkEditor() {
+    TextWatermarkEditor = [this](QWidget* parent, const QString& caption, int width, int height,
+                                 QImage& picture) {
+        return RunTextWatermarkEditor(parent, *dialogs_, caption, width, height, picture,
+                                      paths_.SettingsDir + "Temp/w.tmp", CurrentPackFile(),
+                                      currentLanguage_);
+    };
+}
 
 QString TFrmLumaroll::CurrentPackFile() const {
     return currentLanguage_.isEmpty() ? QString() : paths_.LanguagesDir + currentLanguage_ + ".isl";

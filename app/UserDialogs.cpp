@@ -2,6 +2,7 @@
 
 #include "Links.h"
 
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,6 +56,10 @@ QString TQtDialogs::OpenPictureFile(QWidget* parent, const QString& caption,
 
 void TUserDialogs::OpenDocument(const QString& target) {
     lumaroll::OpenDocument(target);
+}
+
+QColor TUserDialogs::ChooseColor(QWidget* parent, const QColor& initial) {
+    return QColorDialog::getColor(initial, parent);
 }
 
 int TQtDialogs::RunModal(QDialog& dialog) {

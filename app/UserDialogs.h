@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 class QDialog;
@@ -32,6 +33,8 @@ public:
     virtual int RunModal(QDialog& dialog) = 0;
     // Opens a page or file with the desktop's handler (nothing when empty).
     virtual void OpenDocument(const QString& target);
+    // The colour chosen in the colour dialog, invalid when cancelled.
+    virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
 };
 
 // The real dialogs, on Qt.

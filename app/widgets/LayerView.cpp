@@ -198,6 +198,14 @@ void LayerView::ZoomRealSize() {
     leftRuler_->update();
 }
 
+void LayerView::ZoomBy(double factor) {
+    fitting_ = false;
+    const double zoom = std::clamp(Zoom() * factor, 0.05, 20.0);
+    setTransform(QTransform::fromScale(zoom, zoom));
+    topRuler_->update();
+    leftRuler_->update();
+}
+
 QImage LayerView::Rendered() const {
     return const_cast<LayerView*>(this)->grab().toImage();
 }

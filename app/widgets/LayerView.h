@@ -42,6 +42,9 @@ public:
     // shows them pixel for pixel.
     void ZoomToFit();
     void ZoomRealSize();
+    // Multiplies the zoom (fitting ends).
+    void ZoomBy(double factor);
+    double Zoom() const { return transform().m11(); }
     bool Fitting() const { return fitting_; }
     // The view as it is on screen, for tests and screenshots.
     QImage Rendered() const;

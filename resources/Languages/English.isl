@@ -94,3 +94,27 @@ Label1.Caption=X
 Label2.Caption=Y
 BtnOk.Caption=Ok
 BtnCancel.Caption=Cancel
+
+[FrmTextWatermark]
+LabelInfo1.Caption=Click 'Add Text', and then click on the workspace to add a text object. You can add multiple text objects.
+LabelInfo2.Caption=Double click a text object in the workspace to edit the text.
+LabelInfo3.Caption=Select a text object and set its parameters.
+BtnAdd.Caption=Add text
+LabelWidth.Caption=Width
+LabelHeight.Caption=Height
+LabelTransp.Caption=Transparency
+LabelBkColor.Caption=Back color
+FontComboBoxName.Hint=Font name
+SpinEditFontSize.Hint=Font size
+ColorComboBoxFont.Hint=Font color
+BtnBold.Hint=Bold
+BtnItalic.Hint=Italic
+BtnfsUnderline.Hint=Underline
+SpinEditAngle.Hint=Rotation angle
+CheckBoxShadow.Caption=Shadow
+BtnFit.Caption=Fit
+BtnReal.Caption=Real size
+BtnZoomIn.Caption=Zoom in
+BtnZoomOut.Caption=Zoom out
+BtnOk.Caption=Ok
+BtnCancel.Caption=Cancel

@@ -94,3 +94,27 @@ Label1.Caption=X
 Label2.Caption=Y
 BtnOk.Caption=OK
 BtnCancel.Caption=Abbrechen
+
+[FrmTextWatermark]
+LabelInfo1.Caption=Auf „Text hinzufügen“ klicken, dann in die Arbeitsfläche klicken, um einen Text zu setzen. Es können mehrere Texte sein.
+LabelInfo2.Caption=Doppelklick auf einen Text, um ihn zu bearbeiten.
+LabelInfo3.Caption=Einen Text auswählen und seine Einstellungen wählen.
+BtnAdd.Caption=Text hinzufügen
+LabelWidth.Caption=Breite
+LabelHeight.Caption=Höhe
+LabelTransp.Caption=Deckkraft
+LabelBkColor.Caption=Hintergrund
+FontComboBoxName.Hint=Schriftart
+SpinEditFontSize.Hint=Schriftgröße
+ColorComboBoxFont.Hint=Schriftfarbe
+BtnBold.Hint=Fett
+BtnItalic.Hint=Kursiv
+BtnfsUnderline.Hint=Unterstrichen
+SpinEditAngle.Hint=Drehwinkel
+CheckBoxShadow.Caption=Schatten
+BtnFit.Caption=Einpassen
+BtnReal.Caption=Originalgröße
+BtnZoomIn.Caption=Vergrößern
+BtnZoomOut.Caption=Verkleinern
+BtnOk.Caption=OK
+BtnCancel.Caption=Abbrechen

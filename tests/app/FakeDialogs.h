@@ -43,6 +43,7 @@ public:
     int RunModal(QDialog& dialog) override { return onModal ? onModal(dialog) : 0; }
 
     void OpenDocument(const QString& target) override { openedDocuments << target; }
+    QColor ChooseColor(QWidget*, const QColor&) override { return colorAnswer; }
 
     QStringList infos;
     QStringList errors;
@@ -55,6 +56,7 @@ public:
     QString saveAnswer;
     std::function<void(const QString&)> onQuestion;
     QStringList openedDocuments;
+    QColor colorAnswer;
     QStringList pictureCaptions;
     QString lastPictureFilter;
     QString pictureAnswer;

@@ -3,7 +3,9 @@
 // dialog. Run by scripts/screenshots under Xvfb.
 #include "FrmLumaroll.h"
 #include "FrmPreveiw.h"
+#include "FrmTextWatermark.h"
 #include "Pictures.h"
+#include "widgets/LayerView.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
 
@@ -12,10 +14,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QGraphicsScene>
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
@@ -68,6 +73,38 @@ lumaroll::RgbaImage watermarkPicture() {
     p.drawText(QRect(42, 0, 108, 40), Qt::AlignVCenter, "Lumaroll");
     p.end();
     return lumaroll::ToRgbaImage(picture);
+}
+
+// The text watermark editor with a rotated and a shadowed text.
+bool shootTextEditor(const QString& path) {
+    lumaroll::TQtDialogs dialogs;
+    QTemporaryDir folder;
+    lumaroll::TFrmTextWatermark editor(nullptr, dialogs, folder.path() + "/w.tmp");
+    editor.setWindowTitle("Text watermark");
+    editor.FitLabels();
+    editor.NewWorkspace(320, 180);
+    editor.SpinEditTran->setValue(60);
+    const auto add = [&editor](QPointF at, const QString& text, int size, int angle, bool shadow,
+                               int colorIndex) {
+        editor.ImageEnVect1->scene()->clearSelection();
+        editor.SpinEditFontSize->setValue(size);
+        editor.SpinEditAngle->setValue(angle);
+        editor.CheckBoxShadow->setChecked(shadow);
+        editor.BtnBold->setChecked(true);
+        editor.ColorComboBoxFont->setCurrentIndex(colorIndex);
+        editor.BtnAdd->click();
+        lumaroll::TextObject* object = editor.PlaceText(at);
+        object->setPlainText(text);
+        object->SetBox({200, 50});
+        object->EndEditing();
+        return object;
+    };
+    add({20, 20}, "Lumaroll", 26, 0, true, 12);         // blue, with its shadow
+    add({90, 100}, "made with love", 16, -15, true, 9); // red, rotated
+    editor.BtnFitClick();
+    editor.show();
+    editor.move(40, 40);
+    return shoot(editor, path);
 }
 
 } // namespace
@@ -144,5 +181,9 @@ int main(int argc, char** argv) {
     window.BtnWMClick();
     window.BtnPreviewClick();
     lumaroll::TFrmPreveiw* preview = lumaroll::TFrmPreveiw::Instance();
-    return preview != nullptr && shoot(*preview, folder + "/preview-window.png") ? 0 : 1;
+    if (preview == nullptr || !shoot(*preview, folder + "/preview-window.png")) {
+        return 1;
+    }
+    lumaroll::ClosePreview();
+    return shootTextEditor(folder + "/text-watermark-editor.png") ? 0 : 1;
 }
