@@ -187,6 +187,14 @@ void TFrmTextWatermark::buildControls() {
             &TFrmTextWatermark::ImageEnVect1SelectObject);
 }
 
+TFrmTextWatermark::~TFrmTextWatermark() {
+    // The controls and the workspace go after this part of the editor: what
+    // they signal on their way out (a selection that empties) must not reach it.
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+    }
+}
+
 void TFrmTextWatermark::FitLabels() {
     // A caption wider than 67 pixels starts at the left edge instead.
     for (QLabel* wide : {LabelBkColor, LabelTransp}) {

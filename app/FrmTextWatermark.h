@@ -26,6 +26,7 @@ class TFrmTextWatermark : public QDialog {
     Q_OBJECT
 public:
     TFrmTextWatermark(QWidget* parent, TUserDialogs& dialogs, QString workspaceFile);
+    ~TFrmTextWatermark() override;
 
     void NewWorkspace(int width, int height);
     // Moves a caption too wide for its place to the left edge.
