@@ -81,7 +81,7 @@ std::vector<Rgb> PaletteChooser::quantize(const RgbImage& picture, int n) const 
     }
     const AttrHandle attr(liq_attr_create());
     if (!attr || liq_set_max_colors(attr.get(), std::clamp(n, 2, 256)) != LIQ_OK ||
-        liq_set_speed(attr.get(), speed_) != LIQ_OK ||
+        liq_set_speed(attr.get(), SpeedFor(n)) != LIQ_OK ||
         liq_set_quality(attr.get(), minQuality_, 100) != LIQ_OK) {
         throw quantizerError(LIQ_VALUE_OUT_OF_RANGE);
     }
