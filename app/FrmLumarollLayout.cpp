@@ -5,6 +5,7 @@
 #include "convert/Defaults.h"
 #include "convert/SizeRule.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/Controls.h"
 #include "widgets/Panel.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/SpinEdit.h"
@@ -24,9 +25,7 @@ namespace {
 
 QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect place,
               Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
+    QLabel* l = MakeLabel(parent, name, text, place);
     l->setAlignment(align);
     return l;
 }

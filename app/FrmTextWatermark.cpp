@@ -2,6 +2,7 @@
 
 #include "LanguageSection.h"
 #include "UserDialogs.h"
+#include "widgets/Controls.h"
 #include "widgets/LayerView.h"
 
 #include <QCheckBox>
@@ -51,32 +52,6 @@ const std::pair<const char*, QColor> kFontColors[] = {
     {"Aqua", QColor(0, 255, 255)},     {"White", QColor(255, 255, 255)},
 };
 
-QSpinBox* spin(QWidget* parent, const QString& name, int low, int high, int value, QRect place) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(name);
-    s->setRange(low, high);
-    s->setValue(value);
-    s->setGeometry(place);
-    return s;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect place) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, QRect place,
-                    bool toggle = false) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    b->setCheckable(toggle);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
-
 void paintSwatch(QPushButton* swatch, const QColor& color) {
     swatch->setStyleSheet(
         QString("QPushButton { background: %1; border: 1px solid #9fbfdc; }").arg(color.name()));
@@ -97,32 +72,33 @@ TFrmTextWatermark::TFrmTextWatermark(QWidget* parent, TUserDialogs& dialogs, QSt
 }
 
 void TFrmTextWatermark::buildControls() {
-    LabelInfo1 = label(this, "LabelInfo1",
-                       "Click 'Add Text', and then click on the workspace to add a text object. "
-                       "You can add multiple text objects.",
-                       {8, 4, 636, 16});
-    LabelInfo2 =
-        label(this, "LabelInfo2", "Double click a text object in the workspace to edit the text.",
-              {8, 20, 636, 16});
-    LabelInfo3 =
-        label(this, "LabelInfo3", "Select a text object and set its parameters.", {8, 36, 636, 16});
+    LabelInfo1 =
+        MakeLabel(this, "LabelInfo1",
+                  "Click 'Add Text', and then click on the workspace to add a text object. "
+                  "You can add multiple text objects.",
+                  {8, 4, 636, 16});
+    LabelInfo2 = MakeLabel(this, "LabelInfo2",
+                           "Double click a text object in the workspace to edit the text.",
+                           {8, 20, 636, 16});
+    LabelInfo3 = MakeLabel(this, "LabelInfo3", "Select a text object and set its parameters.",
+                           {8, 36, 636, 16});
 
-    BtnAdd = button(this, "BtnAdd", "Add text", {8, 60, 140, 28}, true);
-    LabelWidth = label(this, "LabelWidth", "Width", {8, 98, 70, 22});
-    SpinEditWidth = spin(this, "SpinEditWidth", 10, 500, 100, {80, 98, 68, 22});
-    LabelHeight = label(this, "LabelHeight", "Height", {8, 124, 70, 22});
-    SpinEditHeight = spin(this, "SpinEditHeight", 10, 500, 50, {80, 124, 68, 22});
-    LabelTransp = label(this, "LabelTransp", "Transparency", {8, 150, 70, 22});
-    SpinEditTran = spin(this, "SpinEditTran", 0, 255, 0, {80, 150, 68, 22});
-    LabelBkColor = label(this, "LabelBkColor", "Back color", {8, 176, 70, 22});
-    PanelColor = button(this, "PanelColor", {}, {80, 176, 68, 22});
+    BtnAdd = MakeButton(this, "BtnAdd", "Add text", {8, 60, 140, 28}, true);
+    LabelWidth = MakeLabel(this, "LabelWidth", "Width", {8, 98, 70, 22});
+    SpinEditWidth = MakeSpinBox(this, "SpinEditWidth", 10, 500, 1, 100, {80, 98, 68, 22});
+    LabelHeight = MakeLabel(this, "LabelHeight", "Height", {8, 124, 70, 22});
+    SpinEditHeight = MakeSpinBox(this, "SpinEditHeight", 10, 500, 1, 50, {80, 124, 68, 22});
+    LabelTransp = MakeLabel(this, "LabelTransp", "Transparency", {8, 150, 70, 22});
+    SpinEditTran = MakeSpinBox(this, "SpinEditTran", 0, 255, 1, 0, {80, 150, 68, 22});
+    LabelBkColor = MakeLabel(this, "LabelBkColor", "Back color", {8, 176, 70, 22});
+    PanelColor = MakeButton(this, "PanelColor", {}, {80, 176, 68, 22});
     paintSwatch(PanelColor, backColor_);
 
     FontComboBoxName = new QFontComboBox(this);
     FontComboBoxName->setObjectName("FontComboBoxName");
     FontComboBoxName->setGeometry(160, 60, 150, 24);
     FontComboBoxName->setToolTip("Font name");
-    SpinEditFontSize = spin(this, "SpinEditFontSize", 1, 500, 8, {314, 60, 52, 24});
+    SpinEditFontSize = MakeSpinBox(this, "SpinEditFontSize", 1, 500, 1, 8, {314, 60, 52, 24});
     SpinEditFontSize->setToolTip("Font size");
     ColorComboBoxFont = new QComboBox(this);
     ColorComboBoxFont->setObjectName("ColorComboBoxFont");
@@ -134,13 +110,13 @@ void TFrmTextWatermark::buildControls() {
         ColorComboBoxFont->addItem(QIcon(swatch), {}, color);
         ColorComboBoxFont->setItemData(ColorComboBoxFont->count() - 1, name, Qt::ToolTipRole);
     }
-    BtnBold = button(this, "BtnBold", "B", {438, 60, 26, 24}, true);
+    BtnBold = MakeButton(this, "BtnBold", "B", {438, 60, 26, 24}, true);
     BtnBold->setToolTip("Bold");
-    BtnItalic = button(this, "BtnItalic", "I", {466, 60, 26, 24}, true);
+    BtnItalic = MakeButton(this, "BtnItalic", "I", {466, 60, 26, 24}, true);
     BtnItalic->setToolTip("Italic");
-    BtnfsUnderline = button(this, "BtnfsUnderline", "U", {494, 60, 26, 24}, true);
+    BtnfsUnderline = MakeButton(this, "BtnfsUnderline", "U", {494, 60, 26, 24}, true);
     BtnfsUnderline->setToolTip("Underline");
-    SpinEditAngle = spin(this, "SpinEditAngle", -90, 90, 0, {524, 60, 52, 24});
+    SpinEditAngle = MakeSpinBox(this, "SpinEditAngle", -90, 90, 1, 0, {524, 60, 52, 24});
     SpinEditAngle->setToolTip("Rotation angle");
     CheckBoxShadow = new QCheckBox("Shadow", this);
     CheckBoxShadow->setObjectName("CheckBoxShadow");
@@ -153,13 +129,13 @@ void TFrmTextWatermark::buildControls() {
     ImageEnVect1->viewport()->installEventFilter(this);
     ImageEnVect1->installEventFilter(this);
 
-    BtnFit = button(this, "BtnFit", "Fit", {8, 212, 68, 24});
-    BtnReal = button(this, "BtnReal", "Real size", {80, 212, 68, 24});
-    BtnZoomIn = button(this, "BtnZoomIn", "Zoom in", {8, 240, 68, 24});
-    BtnZoomOut = button(this, "BtnZoomOut", "Zoom out", {80, 240, 68, 24});
-    BtnOk = button(this, "BtnOk", "Ok", {466, 374, 86, 28});
+    BtnFit = MakeButton(this, "BtnFit", "Fit", {8, 212, 68, 24});
+    BtnReal = MakeButton(this, "BtnReal", "Real size", {80, 212, 68, 24});
+    BtnZoomIn = MakeButton(this, "BtnZoomIn", "Zoom in", {8, 240, 68, 24});
+    BtnZoomOut = MakeButton(this, "BtnZoomOut", "Zoom out", {80, 240, 68, 24});
+    BtnOk = MakeButton(this, "BtnOk", "Ok", {466, 374, 86, 28});
     BtnOk->setDefault(true);
-    BtnCancel = button(this, "BtnCancel", "Cancel", {558, 374, 86, 28});
+    BtnCancel = MakeButton(this, "BtnCancel", "Cancel", {558, 374, 86, 28});
 
     connect(BtnAdd, &QPushButton::clicked, this, &TFrmTextWatermark::BtnAddClick);
     connect(PanelColor, &QPushButton::clicked, this, &TFrmTextWatermark::PanelColorClick);

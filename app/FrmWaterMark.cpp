@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "UserDialogs.h"
 #include "convert/FrameScaler.h"
+#include "widgets/Controls.h"
 #include "widgets/LayerView.h"
 
 #include <QImageReader>
@@ -22,32 +23,6 @@ namespace {
 // squeezed to 500 x 500 at most, and reading it could take gigabytes.
 constexpr int kPictureSideMax = 16384;
 constexpr qint64 kPicturePixelsMax = 64LL * 1024 * 1024;
-
-QSpinBox* spinEdit(QWidget* parent, const QString& name, int low, int high, int step, int value,
-                   QRect place) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(low, high);
-    spin->setSingleStep(step);
-    spin->setValue(value);
-    spin->setGeometry(place);
-    return spin;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, QRect place) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& text, QRect place) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setGeometry(place);
-    b->setFocusPolicy(Qt::StrongFocus);
-    return b;
-}
 
 } // namespace
 
@@ -108,22 +83,22 @@ void TFrmWaterMark::buildControls() {
     VectWM = new LayerView(this, "VectWM");
     VectWM->setGeometry(8, 8, 480, 384);
 
-    LabelSize = label(this, "LabelSize", "Size", {500, 12, 130, 18});
-    LabelWidth = label(this, "LabelWidth", "Width", {500, 38, 50, 22});
-    SpinEditWidth = spinEdit(this, "SpinEditWidth", 1, 500, 10, 100, {552, 38, 78, 22});
-    LabelHeight = label(this, "LabelHeight", "Height", {500, 66, 50, 22});
-    SpinEditHeight = spinEdit(this, "SpinEditHeight", 1, 500, 10, 100, {552, 66, 78, 22});
-    LabelPos = label(this, "LabelPos", "Position", {500, 104, 130, 18});
-    Label1 = label(this, "Label1", "X", {500, 130, 50, 22});
-    SpinWMx = spinEdit(this, "SpinWMx", -1000, 1000, 5, 0, {552, 130, 78, 22});
-    Label2 = label(this, "Label2", "Y", {500, 158, 50, 22});
-    SpinWMy = spinEdit(this, "SpinWMy", -1000, 1000, 5, 0, {552, 158, 78, 22});
+    LabelSize = MakeLabel(this, "LabelSize", "Size", {500, 12, 130, 18});
+    LabelWidth = MakeLabel(this, "LabelWidth", "Width", {500, 38, 50, 22});
+    SpinEditWidth = MakeSpinBox(this, "SpinEditWidth", 1, 500, 10, 100, {552, 38, 78, 22});
+    LabelHeight = MakeLabel(this, "LabelHeight", "Height", {500, 66, 50, 22});
+    SpinEditHeight = MakeSpinBox(this, "SpinEditHeight", 1, 500, 10, 100, {552, 66, 78, 22});
+    LabelPos = MakeLabel(this, "LabelPos", "Position", {500, 104, 130, 18});
+    Label1 = MakeLabel(this, "Label1", "X", {500, 130, 50, 22});
+    SpinWMx = MakeSpinBox(this, "SpinWMx", -1000, 1000, 5, 0, {552, 130, 78, 22});
+    Label2 = MakeLabel(this, "Label2", "Y", {500, 158, 50, 22});
+    SpinWMy = MakeSpinBox(this, "SpinWMy", -1000, 1000, 5, 0, {552, 158, 78, 22});
 
-    BtnLoadImage = button(this, "BtnLoadImage", "Load image", {8, 402, 110, 28});
-    BtnText = button(this, "BtnText", "Text watermark", {124, 402, 120, 28});
-    BtnClear = button(this, "BtnClear", "Remove", {250, 402, 90, 28});
-    BtnOk = button(this, "BtnOk", "Ok", {452, 402, 86, 28});
-    BtnCancel = button(this, "BtnCancel", "Cancel", {544, 402, 86, 28});
+    BtnLoadImage = MakeButton(this, "BtnLoadImage", "Load image", {8, 402, 110, 28});
+    BtnText = MakeButton(this, "BtnText", "Text watermark", {124, 402, 120, 28});
+    BtnClear = MakeButton(this, "BtnClear", "Remove", {250, 402, 90, 28});
+    BtnOk = MakeButton(this, "BtnOk", "Ok", {452, 402, 86, 28});
+    BtnCancel = MakeButton(this, "BtnCancel", "Cancel", {544, 402, 86, 28});
     BtnOk->setDefault(true);
 
     connect(BtnLoadImage, &QPushButton::clicked, this, &TFrmWaterMark::BtnLoadImageClick);
