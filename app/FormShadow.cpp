@@ -20,7 +20,8 @@ const std::array<std::uint8_t, 256 * 256>& mulTable() {
         std::array<std::uint8_t, 256 * 256> t{};
         for (int i = 0; i < 256; ++i) {
             for (int j = 0; j < 256; ++j) {
-                t[static_cast<std::size_t>(i * 256 + j)] = static_cast<std::uint8_t>(i * j / 255);
+                t[static_cast<std::size_t>(i) * 256 + static_cast<std::size_t>(j)] =
+                    static_cast<std::uint8_t>(i * j / 255);
             }
         }
         return t;
@@ -210,7 +211,7 @@ void TFormShadow::BlurShadow(QImage& bitmap) {
 void TFormShadow::ComposeShadow(QImage& bitmap, const QColor& color, bool takeAlpha) {
     const auto& mul = mulTable();
     const auto times = [&mul](int value, int alpha) {
-        return mul[static_cast<std::size_t>(value * 256 + alpha)];
+        return mul[static_cast<std::size_t>(value) * 256 + static_cast<std::size_t>(alpha)];
     };
     for (int y = 0; y < bitmap.height(); ++y) {
         std::uint8_t* p = bitmap.scanLine(y);

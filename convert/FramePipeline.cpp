@@ -51,7 +51,7 @@ TFramePipeline::TFramePipeline(Stream& out, const TFrameOptions& options, TPipel
     }
     singleThreadedQuantizer();
     const int threads = setup_.threads > 0 ? setup_.threads : WorkerPool::MachineThreads();
-    limit_ = static_cast<std::size_t>(threads + 2);
+    limit_ = static_cast<std::size_t>(threads) + 2;
     pool_ = std::make_unique<WorkerPool>(threads, singleThreadedQuantizer);
 }
 

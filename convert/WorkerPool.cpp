@@ -4,7 +4,7 @@
 
 namespace lumaroll {
 
-WorkerPool::WorkerPool(int threads, std::function<void()> init) {
+WorkerPool::WorkerPool(int threads, const std::function<void()>& init) {
     const int count = std::max(threads, 1);
     workers_.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {

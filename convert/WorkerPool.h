@@ -19,7 +19,7 @@ namespace lumaroll {
 class WorkerPool {
 public:
     // threads: at least 1; init runs first on every worker thread.
-    explicit WorkerPool(int threads, std::function<void()> init = nullptr);
+    explicit WorkerPool(int threads, const std::function<void()>& init = nullptr);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

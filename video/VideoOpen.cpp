@@ -36,7 +36,8 @@ void measureFrameDuration(TVideoDecoder& decoder) {
     }
     std::int64_t duration = 0;
     if (!gaps.empty()) {
-        std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+        std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2),
+                         gaps.end());
         duration = gaps[gaps.size() / 2];
     } else if (!times.empty()) {
         duration = decoder.ContainerDuration().value_or(0);

@@ -41,6 +41,7 @@ void TGIFImageList::LoadFromStream(Stream& stream) {
         }
         pending->LoadFromStream(stream);
         Add(std::move(pending));
+        pending.reset(); // the next frame starts afresh
         if (document != nullptr && size > 0) {
             const int percent = static_cast<int>(stream.position() * 100 / size);
             document->Progress(this, psRunning, percent, false, "Loading...");
@@ -48,6 +49,7 @@ void TGIFImageList::LoadFromStream(Stream& stream) {
     }
     if (pending) {
         Add(std::move(pending));
+        pending.reset(); // the next frame starts afresh
     }
 }
 

@@ -51,7 +51,7 @@ std::unique_ptr<TGIFItem> TGIFList::Detach(TGIFItem* item) {
 }
 
 void TGIFList::forget(TGIFItem* item) {
-    Detach(item).release(); // its owner is elsewhere (or it is being destroyed)
+    static_cast<void>(Detach(item).release()); // its owner is elsewhere (or it is being destroyed)
 }
 
 void TGIFList::Clear() {
