@@ -50,6 +50,11 @@ int TFramePlayer::Dropped() {
     return dropped_;
 }
 
+std::size_t TFramePlayer::Queued() {
+    const std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
 bool TFramePlayer::Finished() {
     const std::lock_guard lock(mutex_);
     return done_ && queue_.empty();

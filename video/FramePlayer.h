@@ -67,6 +67,8 @@ public:
     std::int64_t MediaNow() const;
     // Pictures dropped for being late so far.
     int Dropped();
+    // Pictures decoded and waiting to be taken.
+    std::size_t Queued();
 
 private:
     void run();

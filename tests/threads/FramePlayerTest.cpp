@@ -109,7 +109,11 @@ TEST(FramePlayerTest, StopReturnsWhileTheQueueIsFull) {
     SyntheticFrameSource source = sourceOnFirst(100);
     ManualClock clock;
     TFramePlayer player(source, {.ahead = 3, .clock = clock.Clock()});
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    for (int wait = 0; wait < 1000 && player.Queued() < 3; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(player.Queued(), 3u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // it waits, it does not decode on
     EXPECT_FALSE(player.Finished());
     player.Stop();
     EXPECT_EQ(source.FrameTime(), 3 * kStep) << "three pictures decoded ahead, then it waited";
