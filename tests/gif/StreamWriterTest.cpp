@@ -19,7 +19,7 @@ using test::Bytes;
 
 constexpr std::uint8_t kAll = OptimizeCrop | OptimizeMerge | OptimizeCleanup | OptimizeColorTables;
 
-struct FrameSpec {
+struct FramePlan {
     std::vector<TColor> colors;
     Bytes pixels;
     std::uint16_t delay = 4;
@@ -29,26 +29,26 @@ struct FrameSpec {
 struct Animation {
     int width = 0;
     int height = 0;
-    std::vector<FrameSpec> frames;
+    std::vector<FramePlan> frames;
 };
 
-void fill(TGIFSubImage& frame, const Animation& a, const FrameSpec& spec) {
-    for (TColor c : spec.colors) {
+void fill(TGIFSubImage& frame, const Animation& a, const FramePlan& plan) {
+    for (TColor c : plan.colors) {
         frame.LocalColors.AppendColor(c);
     }
     frame.PlaceFrame(0, 0, a.width, a.height);
-    std::copy(spec.pixels.begin(), spec.pixels.end(), frame.RequirePixels());
-    if (spec.loop >= 0) {
+    std::copy(plan.pixels.begin(), plan.pixels.end(), frame.RequirePixels());
+    if (plan.loop >= 0) {
         frame.FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount =
-            static_cast<std::uint16_t>(spec.loop);
+            static_cast<std::uint16_t>(plan.loop);
     }
-    frame.FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(spec.delay);
+    frame.FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(plan.delay);
 }
 
 Bytes wholeDocument(const Animation& a) {
     TGIFImage doc;
-    for (const FrameSpec& spec : a.frames) {
-        fill(doc.EmplaceFrame(), a, spec);
+    for (const FramePlan& plan : a.frames) {
+        fill(doc.EmplaceFrame(), a, plan);
     }
     doc.OptimizeAnimation(kAll, ReduceNone, 8, DitherNearest);
     return test::saveToBytes(doc);
@@ -62,9 +62,9 @@ Bytes frameByFrame(const Animation& a) {
             writer.Write(*frame, TGIFStreamWriter::EncodePixels(*frame));
         }
     };
-    for (const FrameSpec& spec : a.frames) {
+    for (const FramePlan& plan : a.frames) {
         auto frame = std::make_unique<TGIFSubImage>(nullptr);
-        fill(*frame, a, spec);
+        fill(*frame, a, plan);
         writer.Add(std::move(frame));
         drain();
     }
@@ -94,16 +94,16 @@ Animation randomAnimation(unsigned seed, int frames, int colors) {
                 }
             }
         }
-        FrameSpec spec{test::greyRamp(colors), pixels, static_cast<std::uint16_t>(2 + rng() % 10)};
+        FramePlan plan{test::greyRamp(colors), pixels, static_cast<std::uint16_t>(2 + rng() % 10)};
         if (rng() % 3 == 0) {
             // Another table order for the same picture: the tables differ,
             // the colours shown do not.
-            std::reverse(spec.colors.begin(), spec.colors.end());
-            for (auto& p : spec.pixels) {
+            std::reverse(plan.colors.begin(), plan.colors.end());
+            for (auto& p : plan.pixels) {
                 p = static_cast<std::uint8_t>(colors - 1 - p);
             }
         }
-        a.frames.push_back(spec);
+        a.frames.push_back(plan);
     }
     return a;
 }
@@ -142,7 +142,7 @@ TEST(StreamWriterTest, SameBytesAsTheWholeDocument) {
              for (int i = 0; i < 3; ++i) {
                  a.frames.push_back(a.frames[0]);
              }
-             FrameSpec changed = a.frames[0];
+             FramePlan changed = a.frames[0];
              changed.pixels[0] = static_cast<std::uint8_t>((changed.pixels[0] + 1) % 8);
              a.frames.push_back(changed);
              return a;
