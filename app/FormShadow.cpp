@@ -134,7 +134,9 @@ bool TFormShadow::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormShadow::PokeOwner() {
     QWidget* owner = FOwnerForm;
-    if (owner == nullptr || !Available()) {
+    // Whether the desktop can show the halo is asked when it is to appear,
+    // not on every move of the window.
+    if (owner == nullptr || (!isVisible() && !Available())) {
         hide();
         return;
     }

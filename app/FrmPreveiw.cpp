@@ -140,11 +140,8 @@ void TFrmPreveiw::Render(const TPreviewOptions& options) {
     frameOptions.watermarkX = options.wmX;
     frameOptions.watermarkY = options.wmY;
     const QImage gif = ToQImage(preparer_.PrepareIndexed(FFrame, frameOptions));
-    if (ImageEnView1->LayerCount() < 2) {
-        ImageEnView1->SetLayerPicture(1, gif);
-    }
-    ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
     ImageEnView1->SetLayerPicture(1, gif);
+    ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
     ImageEnView1->SetLayerPosition(1, gifPlace);
 
     const auto number = [](int n) { return QString::number(n); };

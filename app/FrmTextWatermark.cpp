@@ -234,13 +234,19 @@ QList<TextObject*> TFrmTextWatermark::SelectedTexts() const {
     return texts;
 }
 
-void TFrmTextWatermark::fillBackground() {
-    QImage picture(SpinEditWidth->value(), SpinEditHeight->value(), QImage::Format_RGB32);
+void TFrmTextWatermark::setBackground(QSize size, int transparency) {
+    QImage picture(size, QImage::Format_RGB32);
     picture.fill(backColor_);
-    ImageEnVect1->SetLayerDisplaySize(0, picture.size());
+    if (ImageEnVect1->LayerCount() > 0) {
+        ImageEnVect1->SetLayerDisplaySize(0, size);
+    }
     ImageEnVect1->SetLayerPicture(0, picture);
-    ImageEnVect1->SetLayerTransparency(0, SpinEditTran->value());
+    ImageEnVect1->SetLayerTransparency(0, transparency);
     paintSwatch(PanelColor, backColor_);
+}
+
+void TFrmTextWatermark::fillBackground() {
+    setBackground({SpinEditWidth->value(), SpinEditHeight->value()}, SpinEditTran->value());
 }
 
 void TFrmTextWatermark::NewWorkspace(int width, int height) {
@@ -255,14 +261,7 @@ void TFrmTextWatermark::NewWorkspace(int width, int height) {
     ImageEnVect1->RemoveLayersFrom(1);
     backColor_ = Qt::white;
     setFontColor(Qt::black);
-    QImage picture(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
-    picture.fill(backColor_);
-    if (ImageEnVect1->LayerCount() > 0) {
-        ImageEnVect1->SetLayerDisplaySize(0, picture.size());
-    }
-    ImageEnVect1->SetLayerPicture(0, picture);
-    ImageEnVect1->SetLayerTransparency(0, 0);
-    paintSwatch(PanelColor, backColor_);
+    setBackground({width, height}, 0);
     FUpdating = false;
     SyncControls();
 }
@@ -283,14 +282,8 @@ bool TFrmTextWatermark::LoadWorkspace() {
         return false;
     }
     NewWorkspace(width, height);
-    FUpdating = true;
     backColor_ = color;
-    QImage picture(width, height, QImage::Format_RGB32);
-    picture.fill(backColor_);
-    ImageEnVect1->SetLayerPicture(0, picture);
-    ImageEnVect1->SetLayerTransparency(0, std::clamp(background["transparency"].toInt(), 0, 255));
-    paintSwatch(PanelColor, backColor_);
-    FUpdating = false;
+    setBackground({width, height}, std::clamp(background["transparency"].toInt(), 0, 255));
     TextObject* last = nullptr;
     int count = 0;
     for (const QJsonValue value : root["texts"].toArray()) {

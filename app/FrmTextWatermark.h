@@ -92,6 +92,9 @@ protected:
 private:
     void buildControls();
     void FormCreate();
+    // Layer 0: a picture of the size in the back colour, at the transparency.
+    void setBackground(QSize size, int transparency);
+    // The same at the size and transparency the edits show.
     void fillBackground();
     void setFontColor(const QColor& color);
     QColor fontColor() const;

@@ -71,8 +71,4 @@ RgbaImage ToRgbaImage(const QImage& image) {
     return copyRows<RgbaImage>(image.convertToFormat(QImage::Format_RGBA8888));
 }
 
-BgraImage ToBgraImage(const QImage& image) {
-    return copyRows<BgraImage>(image.convertToFormat(QImage::Format_RGB32));
-}
-
 } // namespace lumaroll

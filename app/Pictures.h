@@ -20,6 +20,5 @@ QImage ToQImage(const RgbaImage& picture);
 QImage ToQImage(const IndexedPicture& picture);
 // Any QImage, with its alpha (opaque when it has none).
 RgbaImage ToRgbaImage(const QImage& image);
-BgraImage ToBgraImage(const QImage& image);
 
 } // namespace lumaroll

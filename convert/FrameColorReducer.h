@@ -39,8 +39,6 @@ public:
     static IndexedPicture MapToPalette(const RgbImage& picture, std::vector<Rgb> palette,
                                        int colors);
 
-    PaletteChooser& Chooser() { return chooser_; }
-
 private:
     PaletteChooser chooser_;
 };

@@ -177,7 +177,6 @@ void TFramePipeline::pump(bool wait) {
         Encoded e = encoding_.front().get();
         encoding_.pop_front();
         writer_.Write(*e.frame, e.data);
-        ++written_;
         moved = true;
     }
     while (!mapping_.empty() && ready(mapping_.front())) {

@@ -47,9 +47,6 @@ public:
     // Waits for every frame, then completes the file.
     void Finish();
 
-    int FramesAdded() const { return added_; }
-    int FramesWritten() const { return written_; }
-
 private:
     struct Composed {
         RgbImage picture;
@@ -97,8 +94,7 @@ private:
     std::deque<std::future<std::unique_ptr<TGIFSubImage>>> mapping_;
     std::deque<std::future<Encoded>> encoding_;
     std::size_t limit_ = 4;
-    int added_ = 0;
-    int written_ = 0;
+    int added_ = 0; // frames handed in so far
     // Last, so that it is gone (its workers stopped) before anything they use.
     std::unique_ptr<WorkerPool> pool_;
 };

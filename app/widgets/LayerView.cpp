@@ -206,10 +206,6 @@ void LayerView::ZoomBy(double factor) {
     leftRuler_->update();
 }
 
-QImage LayerView::Rendered() const {
-    return const_cast<LayerView*>(this)->grab().toImage();
-}
-
 void LayerView::drawBackground(QPainter* painter, const QRectF& rect) {
     QGraphicsView::drawBackground(painter, rect);
     if (layers_.empty()) {

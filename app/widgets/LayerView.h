@@ -45,9 +45,6 @@ public:
     // Multiplies the zoom (fitting ends).
     void ZoomBy(double factor);
     double Zoom() const { return transform().m11(); }
-    bool Fitting() const { return fitting_; }
-    // The view as it is on screen, for tests and screenshots.
-    QImage Rendered() const;
 
 protected:
     void drawBackground(QPainter* painter, const QRectF& rect) override;

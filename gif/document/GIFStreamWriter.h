@@ -31,9 +31,6 @@ public:
     TGIFStreamWriter(const TGIFStreamWriter&) = delete;
     TGIFStreamWriter& operator=(const TGIFStreamWriter&) = delete;
 
-    // The document the frames belong to (for their canvas and coder).
-    TGIFImage& Document() { return document_; }
-
     // The work on a frame that needs no other frame (sorting its colour
     // table); safe on any thread for a frame no other thread touches. Add
     // does it for frames that have not had it.
