@@ -2,6 +2,8 @@
 
 #include "convert/SizeRule.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,6 +73,46 @@ std::optional<std::int64_t> secondsPart(const std::string& text, std::size_t max
 
 } // namespace
 
+std::optional<std::int64_t> ParseByteSize(const std::string& text) {
+    std::size_t end = 0;
+    while (end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == '.')) {
+        ++end;
+    }
+    const std::string number = text.substr(0, end);
+    if (number.empty() || number.size() > 12 || std::count(number.begin(), number.end(), '.') > 1 ||
+        number == ".") {
+        return std::nullopt;
+    }
+    std::string unit = text.substr(end);
+    std::transform(unit.begin(), unit.end(), unit.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::pair<const char*, double> units[] = {{"", 1},
+                                                    {"B", 1},
+                                                    {"K", 1e3},
+                                                    {"KB", 1e3},
+                                                    {"M", 1e6},
+                                                    {"MB", 1e6},
+                                                    {"G", 1e9},
+                                                    {"GB", 1e9},
+                                                    {"KI", 1024.},
+                                                    {"KIB", 1024.},
+                                                    {"MI", 1048576.},
+                                                    {"MIB", 1048576.},
+                                                    {"GI", 1073741824.},
+                                                    {"GIB", 1073741824.}};
+    for (const auto& [name, factor] : units) {
+        if (unit == name) {
+            const double bytes = std::floor(std::stod(number) * factor);
+            if (bytes < 1 || bytes > 1e15) {
+                return std::nullopt;
+            }
+            return static_cast<std::int64_t>(bytes);
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int64_t> ParseTime(const std::string& text) {
     // Seconds ("12.5"), or MM:SS(.fff), or HH:MM:SS(.fff); minutes and
     // seconds after a colon below 60. At most 9 digits of seconds or 6 of
@@ -120,7 +162,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         return o;
     }
     o.command = args[0];
-    if (o.command != "info" && o.command != "convert") {
+    if (o.command != "info" && o.command != "convert" && o.command != "estimate") {
         throw UsageError{"unknown command \"" + o.command + "\""};
     }
     bool sizeGiven = false;
@@ -182,6 +224,13 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.wmY = parseInt("--wm-pos Y", y, -100000, 100000);
         } else if (a == "--threads") {
             o.threads = parseInt(a, value(), 1, 64);
+        } else if (a == "--max-size") {
+            const std::string& text = value();
+            o.maxSize = ParseByteSize(text);
+            if (!o.maxSize) {
+                throw UsageError{"--max-size takes a size such as 8M, 500K or 8MiB (got \"" + text +
+                                 "\")"};
+            }
         } else if (a == "--json") {
             o.json = true;
         } else if (a == "--quiet" || a == "-q") {
@@ -197,10 +246,13 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     if (o.video.empty()) {
         throw UsageError{"no video file given"};
     }
-    if (o.command == "convert") {
-        if (o.output.empty()) {
-            throw UsageError{"-o OUT.gif is required"};
-        }
+    if (o.command == "convert" && o.output.empty()) {
+        throw UsageError{"-o OUT.gif is required"};
+    }
+    if (o.maxSize && o.command != "convert") {
+        throw UsageError{"--max-size is an option of convert"};
+    }
+    if (o.command == "convert" || o.command == "estimate") {
         if ((o.stretch || o.offsetGiven) && !sizeGiven) {
             throw UsageError{std::string(o.stretch ? "--stretch" : "--offset") + " needs --size"};
         }
@@ -215,6 +267,7 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
     std::string text = R"(Usage: lumaroll-cli info VIDEO
        lumaroll-cli convert VIDEO -o OUT.gif [options]
+       lumaroll-cli estimate VIDEO [options]
        lumaroll-cli --version
 
 Turns a clip of a video into an optimized animated GIF.
@@ -224,8 +277,11 @@ Commands:
                        format, size (upright), rotation, frame rate, frame count,
                        colour matrix and range, duration
   convert VIDEO        convert a clip of the video to a GIF
+  estimate VIDEO       print the size the GIF would have, with its expected error,
+                       frames and display time, without writing it (a sample of
+                       the clip is converted; short clips whole)
 
-Options of convert:
+Options of convert (and estimate, but for -o and --max-size):
   -o, --output FILE    the GIF to write (replaced only when the conversion succeeds)
   --start T            clip start, as HH:MM:SS.mmm or seconds (default: the first picture)
   --end T              clip end (default: the last picture)
@@ -239,9 +295,13 @@ Options of convert:
   --loop, --no-loop    repeat for ever, or play once (default: loop)
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
+  --max-size S         make the GIF at most S bytes (8M = 8,000,000, 500K, 8MiB):
+                       a smaller scale (down to half), then fewer colours (down to
+                       16), then a larger sampling step; says what it chose, and
+                       fails (exit 1, nothing written) when nothing fits
   --threads N          worker threads, 1 ... 64 (default: one per core; the GIF is the same)
   -q, --quiet          no progress bar
-  --json               info: one JSON object instead of key: value lines
+  --json               info, estimate: one JSON object instead of text
   -h, --help           this text
 
 Exit status: 0 written, 1 failed (nothing written), 2 usage error.

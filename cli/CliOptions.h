@@ -11,7 +11,7 @@ namespace lumaroll::cli {
 
 // The command line of lumaroll-cli, parsed but not yet checked against a video.
 struct CliOptions {
-    std::string command; // "info", "convert", "help" or "version"
+    std::string command; // "info", "convert", "estimate", "help" or "version"
     std::string video;
     std::string output;
     std::optional<std::int64_t> start; // microseconds
@@ -32,6 +32,7 @@ struct CliOptions {
     std::string watermark;
     int wmX = 0;
     int wmY = 0;
+    std::optional<std::int64_t> maxSize; // bytes; convert: lower the settings until it fits
     bool quiet = false;
     bool json = false; // info: one JSON object instead of key: value lines
 };
@@ -46,6 +47,10 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args);
 
 // "HH:MM:SS.mmm", "MM:SS", or seconds ("12.5") -> microseconds; nullopt when malformed.
 std::optional<std::int64_t> ParseTime(const std::string& text);
+
+// "8M", "500K", "1.5MB", "8MiB", "123456": a byte count (K, M, G are powers
+// of 1000, Ki, Mi, Gi of 1024); nothing when malformed.
+std::optional<std::int64_t> ParseByteSize(const std::string& text);
 
 std::string UsageText();
 

@@ -1,9 +1,12 @@
 // lumaroll-cli: the conversion without the window, for scripts and batches.
 #include "CliOptions.h"
 #include "TerminalProgress.h"
+#include "convert/AtomicFile.h"
 #include "convert/ConversionDriver.h"
 #include "convert/GifTarget.h"
 #include "convert/SaveCheck.h"
+#include "convert/SizeEstimate.h"
+#include "convert/SizeFit.h"
 #include "convert/SizeRule.h"
 #include "video/DecoderFrameSource.h"
 #include "video/MediaTime.h"
@@ -15,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -160,39 +164,46 @@ TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
     return state;
 }
 
-int runConvert(const CliOptions& o) {
-    if (const TargetProblem problem = CheckGifTarget(o.video, o.output);
-        problem != TargetProblem::None) {
-        throw GifTargetError(problem);
-    }
+// A clip of an open video with the settings of the command line.
+struct Job {
     TVideoDecoder decoder;
-    if (const OpenResult result = OpenVideoFile(decoder, o.video); result != OpenUsable) {
-        std::fprintf(stderr, "%s\n", OpenResultText(result));
-        return 1;
-    }
-    const TVideoFacts facts = ReadVideoFacts(decoder);
-    const TSizeState size = sizeFor(o, facts.FVideoWidth, facts.FVideoHeight);
+    TVideoFacts facts;
     RgbaImage watermark;
+    TClipInfo clip;
+    TConversionParams params;
+};
+
+// Opens the video and sets the job up; nothing (reported) when the video
+// cannot be opened. Raises usage errors for settings the video rules out.
+std::unique_ptr<Job> openJob(const CliOptions& o) {
+    auto job = std::make_unique<Job>();
+    if (const OpenResult result = OpenVideoFile(job->decoder, o.video); result != OpenUsable) {
+        std::fprintf(stderr, "%s\n", OpenResultText(result));
+        return nullptr;
+    }
+    job->facts = ReadVideoFacts(job->decoder);
+    const TVideoFacts& facts = job->facts;
+    const TSizeState size = sizeFor(o, facts.FVideoWidth, facts.FVideoHeight);
     if (!o.watermark.empty()) {
-        watermark = loadWatermark(o.watermark);
+        job->watermark = loadWatermark(o.watermark);
     }
     if (o.start && *o.start > facts.FDuration) {
         throw cli::UsageError{"--start lies past the end of the video (" +
                               FormatMediaTime(facts.FDuration) + ")"};
     }
-    TClipInfo clip;
+    TClipInfo& clip = job->clip;
     clip.FFrameDuration = facts.FFrameDuration;
-    clip.FClipStart = markAt(decoder, o.start.value_or(0), facts.FFrameDuration);
+    clip.FClipStart = markAt(job->decoder, o.start.value_or(0), facts.FFrameDuration);
     clip.FClipEnd =
-        markAt(decoder, o.end.value_or(facts.FDuration + 1000000), facts.FFrameDuration);
+        markAt(job->decoder, o.end.value_or(facts.FDuration + 1000000), facts.FFrameDuration);
     if (clip.FClipEnd < clip.FClipStart) {
         throw cli::UsageError{"--end lies before --start"};
     }
-    clip.watermark = o.watermark.empty() ? nullptr : &watermark;
+    clip.watermark = o.watermark.empty() ? nullptr : &job->watermark;
     clip.FWMPosX = o.wmX;
     clip.FWMPosY = o.wmY;
 
-    TConversionParams params;
+    TConversionParams& params = job->params;
     params.fileName = o.output;
     params.videoFile = o.video;
     params.size = size.options;
@@ -201,9 +212,14 @@ int runConvert(const CliOptions& o) {
     params.colors = o.colors;
     params.loop = o.loop;
     params.speedFactor = 100.0 / o.speed;
+    return job;
+}
 
-    const std::int64_t estimate =
-        EstimateGifFrames(clip.FClipStart, clip.FClipEnd, facts.FFrameDuration, o.sample);
+// The size warning's lines, as notes.
+void printSizeNotes(const Job& job) {
+    const TConversionParams& params = job.params;
+    const std::int64_t estimate = EstimateGifFrames(job.clip.FClipStart, job.clip.FClipEnd,
+                                                    job.facts.FFrameDuration, params.samplingStep);
     const TMemoryCheck memory{
         EstimateConversionMemory(estimate, params.size.width, params.size.height), MachineMemory()};
     std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
@@ -216,9 +232,67 @@ int runConvert(const CliOptions& o) {
             warning.erase(0, at + 2);
         }
     }
+}
+
+// Writes a GIF made in memory so that it appears whole or not at all.
+void writeWhole(const TConversionParams& params, const std::vector<std::uint8_t>& bytes) {
+    AtomicFile file(params.fileName);
+    file.stream().write(bytes.data(), bytes.size());
+    file.Commit();
+}
+
+// convert --max-size: the GIF made to fit, then written.
+int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress) {
+    TDecoderFrameSource source(job.decoder, job.facts.FFrameDuration);
+    bool noFit = false;
+    const auto note = [&o, &progress](const std::string& line) {
+        if (!o.quiet) {
+            progress.Finish();
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    };
+    const auto fit = FitGifToSize(source, job.params, job.clip,
+                                  {.maxBytes = *o.maxSize,
+                                   .videoWidth = job.facts.FVideoWidth,
+                                   .videoHeight = job.facts.FVideoHeight},
+                                  progress, noFit, note);
+    progress.Finish();
+    if (!fit) {
+        if (noFit) {
+            std::fprintf(stderr, "Even %s does not fit in %s; nothing was written.\n",
+                         "the smallest settings", SizeText(*o.maxSize).c_str());
+        } else if (progress.Interrupted()) {
+            std::fprintf(stderr, "Cancelled.\n");
+        }
+        return 1;
+    }
+    writeWhole(job.params, fit->bytes);
+    std::fprintf(stderr, "Chosen to fit %s: %s (%s).\n", SizeText(*o.maxSize).c_str(),
+                 fit->chosen.c_str(),
+                 SizeText(static_cast<std::int64_t>(fit->bytes.size())).c_str());
+    return 0;
+}
+
+int runConvert(const CliOptions& o) {
+    if (const TargetProblem problem = CheckGifTarget(o.video, o.output);
+        problem != TargetProblem::None) {
+        throw GifTargetError(problem);
+    }
+    const std::unique_ptr<Job> job = openJob(o);
+    if (!job) {
+        return 1;
+    }
     cli::TerminalProgress progress(o.quiet);
-    TDecoderFrameSource source(decoder, facts.FFrameDuration);
-    const TConversionOutcome outcome = ConvertClipToGif(source, params, clip, progress);
+    if (o.maxSize) {
+        const int status = convertToFit(*job, o, progress);
+        if (status == 0 && !o.quiet) {
+            std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());
+        }
+        return status;
+    }
+    printSizeNotes(*job);
+    TDecoderFrameSource source(job->decoder, job->facts.FFrameDuration);
+    const TConversionOutcome outcome = ConvertClipToGif(source, job->params, job->clip, progress);
     progress.Finish();
     if (outcome == TConversionOutcome::Cancelled) {
         std::fprintf(stderr, "Cancelled.\n");
@@ -229,6 +303,34 @@ int runConvert(const CliOptions& o) {
     }
     if (!o.quiet) {
         std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());
+    }
+    return 0;
+}
+
+int runEstimate(const CliOptions& o) {
+    const std::unique_ptr<Job> job = openJob(o);
+    if (!job) {
+        return 1;
+    }
+    cli::TerminalProgress progress(o.quiet);
+    TDecoderFrameSource source(job->decoder, job->facts.FFrameDuration);
+    const auto estimate = EstimateGifSize(source, job->params, job->clip, progress);
+    progress.Finish();
+    if (!estimate) {
+        if (progress.Interrupted()) {
+            std::fprintf(stderr, "Cancelled.\n");
+        }
+        return 1;
+    }
+    if (o.json) {
+        std::printf("{\"bytes\": %lld, \"relative_error\": %.3f, \"frames\": %lld, "
+                    "\"duration_s\": %.2f, \"exact\": %s}\n",
+                    static_cast<long long>(estimate->bytes), estimate->relativeError,
+                    static_cast<long long>(estimate->frames),
+                    static_cast<double>(estimate->hundredths) / 100.0,
+                    estimate->exact ? "true" : "false");
+    } else {
+        std::printf("%s\n", EstimateText(*estimate).c_str());
     }
     return 0;
 }
@@ -255,7 +357,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", kCannotLoad);
             return 1;
         }
-        return options.command == "info" ? runInfo(options) : runConvert(options);
+        if (options.command == "info") {
+            return runInfo(options);
+        }
+        return options.command == "estimate" ? runEstimate(options) : runConvert(options);
     } catch (const cli::UsageError& e) {
         std::fprintf(stderr, "lumaroll-cli: %s\nTry 'lumaroll-cli --help'.\n", e.message.c_str());
         return 2;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClipWalk.h"
 #include "Defaults.h"
 #include "FramePreparer.h"
 #include "SizeRule.h"
@@ -11,6 +12,7 @@
 
 namespace lumaroll {
 
+class Stream;
 class TFrameSource;
 
 // What the user chose for one conversion.
@@ -65,5 +67,15 @@ inline constexpr std::uint8_t kConversionOptimizeOptions =
 // nominal frame duration only stands in where a stream has no usable times.
 TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
                                     const TClipInfo& clip, ProgressSink& sink);
+
+// The same conversion into a stream (memory, say): the bytes are those
+// ConvertClipToGif writes. No file is checked or created; the stream holds
+// a partial GIF unless the outcome is Written.
+TConversionOutcome ConvertClipToStream(TFrameSource& source, const TConversionParams& params,
+                                       const TClipInfo& clip, ProgressSink& sink, Stream& out);
+
+// The frame options and the walk of a conversion's parameters.
+TFrameOptions FrameOptionsOf(const TConversionParams& params, const TClipInfo& clip);
+TClipWalkSetup WalkSetupOf(const TConversionParams& params, const TClipInfo& clip);
 
 } // namespace lumaroll

@@ -18,6 +18,30 @@ bool TDecoderFrameSource::DecodeNextFrame() {
     return decoder_.DecodeNextFrame();
 }
 
+bool TDecoderFrameSource::SkipForwardTo(std::int64_t target, ProgressSink& sink) {
+    const std::int64_t now = decoder_.FrameTime();
+    if (now != kNoTime && now >= target) {
+        return true;
+    }
+    const auto frameUs = static_cast<std::int64_t>(frameDurationMs_ * 1000.0);
+    if (const auto key = decoder_.IndexedKeyFrameAtOrBefore(target);
+        key && (now == kNoTime || *key > now + frameUs)) {
+        return SeekToFrame(target, sink);
+    }
+    // The last few pictures before target are decoded whole, so that the
+    // pictures from target on have every picture they refer to.
+    decoder_.SkipUnreferencedPictures(true);
+    bool more = true;
+    while (more && decoder_.FrameTime() < target - 4 * frameUs) {
+        more = decoder_.DecodeNextFrame() && sink.Advance();
+    }
+    decoder_.SkipUnreferencedPictures(false);
+    while (more && decoder_.FrameTime() < target) {
+        more = decoder_.DecodeNextFrame() && sink.Advance();
+    }
+    return more;
+}
+
 std::int64_t TDecoderFrameSource::FrameTime() const {
     return decoder_.FrameTime();
 }

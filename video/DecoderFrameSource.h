@@ -15,6 +15,9 @@ public:
 
     bool SeekToFrame(std::int64_t target, ProgressSink& sink) override;
     bool DecodeNextFrame() override;
+    // Seeks when the index has a key frame between here and target, else
+    // decodes forward, leaving out unreferenced pictures until near target.
+    bool SkipForwardTo(std::int64_t target, ProgressSink& sink) override;
     std::int64_t FrameTime() const override;
     std::int64_t FrameDuration() const override;
     bool EndOfStream() const override;

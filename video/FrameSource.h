@@ -1,12 +1,11 @@
 #pragma once
 
 #include "BgraImage.h"
+#include "ProgressSink.h"
 
 #include <cstdint>
 
 namespace lumaroll {
-
-class ProgressSink;
 
 // A missing media time (FFmpeg's AV_NOPTS_VALUE).
 inline constexpr std::int64_t kNoTime = INT64_MIN;
@@ -25,6 +24,11 @@ public:
     virtual bool SeekToFrame(std::int64_t target, ProgressSink& sink) = 0;
     // Moves to the next picture; false at the end of the stream.
     virtual bool DecodeNextFrame() = 0;
+    // Moves forward to a picture at or after target (near it), doing as
+    // little work on the way as the source can; a source may seek. Calls
+    // the sink's Advance on the way; false at the end of the stream or when
+    // the sink says stop.
+    virtual bool SkipForwardTo(std::int64_t target, ProgressSink& sink);
     // Time of the current picture; kNoTime before the first one.
     virtual std::int64_t FrameTime() const = 0;
     // The current picture's own duration, kNoTime when the stream does not say.
@@ -34,5 +38,14 @@ public:
     // The current picture as 32-bit BGRx; false before any picture.
     virtual bool CopyFrameTo(BgraImage& image) = 0;
 };
+
+inline bool TFrameSource::SkipForwardTo(std::int64_t target, ProgressSink& sink) {
+    while (FrameTime() == kNoTime || FrameTime() < target) {
+        if (!DecodeNextFrame() || !sink.Advance()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace lumaroll

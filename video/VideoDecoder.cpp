@@ -481,6 +481,29 @@ bool TVideoDecoder::DecodeNextFrame() {
     return true;
 }
 
+std::optional<std::int64_t> TVideoDecoder::IndexedKeyFrameAtOrBefore(std::int64_t target) const {
+    const State& s = *state_;
+    if (s.stream == nullptr) {
+        return std::nullopt;
+    }
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(
+        s.stream, s.toStreamTime(target), AVSEEK_FLAG_BACKWARD);
+    if (entry == nullptr || (entry->flags & AVINDEX_KEYFRAME) == 0) {
+        return std::nullopt;
+    }
+    std::int64_t ts = entry->timestamp;
+    if (s.stream->start_time != AV_NOPTS_VALUE) {
+        ts -= s.stream->start_time;
+    }
+    return av_rescale_q(ts, s.stream->time_base, AV_TIME_BASE_Q);
+}
+
+void TVideoDecoder::SkipUnreferencedPictures(bool skip) {
+    if (state_->codec != nullptr) {
+        state_->codec->skip_frame = skip ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    }
+}
+
 std::int64_t TVideoDecoder::FrameTime() const {
     return state_->frameTime;
 }

@@ -96,6 +96,12 @@ public:
     bool Rewind();
     // Decodes the next picture of the video stream; false at the end.
     bool DecodeNextFrame();
+    // The time of the last key frame at or before target that the
+    // container's index knows; none when it has no index.
+    std::optional<std::int64_t> IndexedKeyFrameAtOrBefore(std::int64_t target) const;
+    // While on, pictures no other picture refers to are not decoded (nor
+    // handed out): a quick way forward through a stream.
+    void SkipUnreferencedPictures(bool skip);
     // The first key frame after the current picture.
     bool NextKeyFrame();
     // The picture just before the current one.

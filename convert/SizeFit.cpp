@@ -1,0 +1,218 @@
+#include "SizeFit.h"
+
+#include "gif/codec/MemoryStream.h"
+#include "video/FrameSource.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace lumaroll {
+
+namespace {
+
+// What the fit aims at, as a share of the limit: the estimate's error and
+// the rounding of settings then rarely take the GIF over it.
+constexpr double kAim = 0.92;
+
+// The params at another scale; a custom size shrinks with the frame.
+TConversionParams atScale(const TConversionParams& params, const TSizeOptions& original, int scale,
+                          const TSizeLimit& limit) {
+    TSizeOptions size = original;
+    const double f = static_cast<double>(scale) / original.scale;
+    size.scale = scale;
+    if (size.custom) {
+        size.width = std::max(kSizeMin, static_cast<int>(size.width * f));
+        size.height = std::max(kSizeMin, static_cast<int>(size.height * f));
+        size.x = static_cast<int>(size.x * f);
+        size.y = static_cast<int>(size.y * f);
+    }
+    TConversionParams out = params;
+    out.size = ApplySizeRule(limit.videoWidth, limit.videoHeight, size).options;
+    return out;
+}
+
+class Fitter {
+public:
+    Fitter(TFrameSource& source, const TConversionParams& params, const TClipInfo& clip,
+           const TSizeLimit& limit, ProgressSink& sink,
+           const std::function<void(const std::string&)>& note)
+        : source_(source), original_(params), clip_(clip), limit_(limit), sink_(sink), note_(note),
+          scaleFloor_(std::max(kScaleMin, (params.size.scale + 1) / 2)) {}
+
+    // The fitted GIF; nothing with stopped_ or noFit_ set.
+    std::optional<TSizeFit> Run() {
+        TConversionParams current = original_;
+        auto estimate = estimateOf(current);
+        if (!estimate) {
+            return std::nullopt;
+        }
+        // Down the ladder on estimates until one fits.
+        const double aim = kAim * static_cast<double>(limit_.maxBytes);
+        while (static_cast<double>(estimate->bytes) > aim) {
+            auto next = stepDown(current, aim / static_cast<double>(estimate->bytes));
+            if (!next) {
+                break; // the smallest settings: the conversion tells
+            }
+            const int above = current.size.scale;
+            current = *next;
+            estimate = estimateOf(current);
+            if (!estimate) {
+                return std::nullopt;
+            }
+            // A scale that lands far under the aim is raised once more, if
+            // the estimate says a larger one fits: the largest scale wins.
+            if (current.size.scale < above && static_cast<double>(estimate->bytes) < 0.8 * aim) {
+                const auto s = std::min(
+                    above - 1, static_cast<int>(std::floor(
+                                   current.size.scale *
+                                   std::sqrt(aim / static_cast<double>(estimate->bytes)))));
+                if (s > current.size.scale) {
+                    const TConversionParams larger = atScale(current, original_.size, s, limit_);
+                    auto again = estimateOf(larger);
+                    if (!again) {
+                        return std::nullopt;
+                    }
+                    if (static_cast<double>(again->bytes) <= aim) {
+                        current = larger;
+                        estimate = again;
+                    }
+                }
+            }
+        }
+        // Convert; while the GIF is too large, one more step down.
+        for (;;) {
+            MemoryStream out;
+            const TConversionOutcome outcome =
+                ConvertClipToStream(source_, current, clip_, sink_, out);
+            if (outcome != TConversionOutcome::Written) {
+                return std::nullopt;
+            }
+            const auto size = static_cast<std::int64_t>(out.bytes().size());
+            tell("converted with " + DescribeSettings(current) + ": " + SizeText(size));
+            if (size <= limit_.maxBytes) {
+                return TSizeFit{current, out.takeBytes(), DescribeSettings(current)};
+            }
+            auto next = stepDown(current, kAim * limit_.maxBytes / static_cast<double>(size));
+            if (!next) {
+                noFit_ = true;
+                return std::nullopt;
+            }
+            current = *next;
+        }
+    }
+
+    bool NoFit() const { return noFit_; }
+
+private:
+    std::optional<TSizeEstimate> estimateOf(const TConversionParams& params) {
+        auto estimate = EstimateGifSize(source_, params, clip_, sink_);
+        if (estimate) {
+            tell("estimate with " + DescribeSettings(params) + ": " + EstimateText(*estimate));
+        }
+        return estimate;
+    }
+
+    // The next settings down that should shrink the GIF by ratio: a smaller
+    // scale while one is left, then fewer colours, then a larger sampling
+    // step. Nothing when the settings are the smallest.
+    std::optional<TConversionParams> stepDown(const TConversionParams& params, double ratio) {
+        const int scale = params.size.scale;
+        if (scale > scaleFloor_) {
+            // Bytes follow the pixel count, the square of the scale.
+            auto s = static_cast<int>(std::floor(scale * std::sqrt(ratio)));
+            s = std::clamp(s, scaleFloor_, scale - 1);
+            return atScale(params, original_.size, s, limit_);
+        }
+        if (params.colors > kFitColorsMin) {
+            TConversionParams next = params;
+            next.colors = ratio < 0.55 && params.colors >= 4 * kFitColorsMin ? params.colors / 4
+                                                                             : params.colors / 2;
+            return next;
+        }
+        if (params.samplingStep < kSamplingStepMax) {
+            TConversionParams next = params;
+            const auto step = static_cast<int>(std::ceil(params.samplingStep / ratio));
+            next.samplingStep = std::clamp(step, params.samplingStep + 1, kSamplingStepMax);
+            return next;
+        }
+        return std::nullopt;
+    }
+
+    void tell(const std::string& line) const {
+        if (note_) {
+            note_(line);
+        }
+    }
+
+    TFrameSource& source_;
+    TConversionParams original_;
+    const TClipInfo& clip_;
+    TSizeLimit limit_;
+    ProgressSink& sink_;
+    const std::function<void(const std::string&)>& note_;
+    int scaleFloor_;
+    bool noFit_ = false;
+};
+
+std::string ordinal(int n) {
+    const char* suffix = n % 10 == 1 && n != 11   ? "st"
+                         : n % 10 == 2 && n != 12 ? "nd"
+                         : n % 10 == 3 && n != 13 ? "rd"
+                                                  : "th";
+    return std::to_string(n) + suffix;
+}
+
+std::string oneDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+} // namespace
+
+std::optional<TSizeFit> FitGifToSize(TFrameSource& source, const TConversionParams& params,
+                                     const TClipInfo& clip, const TSizeLimit& limit,
+                                     ProgressSink& sink, bool& noFit,
+                                     const std::function<void(const std::string&)>& note) {
+    Fitter fitter(source, params, clip, limit, sink, note);
+    auto fit = fitter.Run();
+    noFit = fitter.NoFit();
+    return fit;
+}
+
+std::string DescribeSettings(const TConversionParams& params) {
+    std::string size = "scale " + std::to_string(params.size.scale) + "%";
+    if (params.size.custom) {
+        size = std::to_string(params.size.width) + "x" + std::to_string(params.size.height) + " (" +
+               size + ")";
+    }
+    const std::string frames = params.samplingStep <= 1
+                                   ? "every frame"
+                                   : "every " + ordinal(params.samplingStep) + " frame";
+    return size + ", " + std::to_string(params.colors) + " colours, " + frames;
+}
+
+std::string SizeText(std::int64_t bytes) {
+    if (bytes < 1000) {
+        return std::to_string(bytes) + " bytes";
+    }
+    const double kb = static_cast<double>(bytes) / 1000.0;
+    if (kb < 1000) {
+        return oneDecimal(kb) + " KB";
+    }
+    const double mb = kb / 1000.0;
+    return mb < 1000 ? oneDecimal(mb) + " MB" : oneDecimal(mb / 1000.0) + " GB";
+}
+
+std::string EstimateText(const TSizeEstimate& estimate) {
+    std::string text = estimate.exact ? SizeText(estimate.bytes) : "≈ " + SizeText(estimate.bytes);
+    if (!estimate.exact) {
+        text += " (± " + std::to_string(std::lround(estimate.relativeError * 100)) + "%)";
+    }
+    return text + ", " + std::to_string(estimate.frames) + " frames, " +
+           oneDecimal(static_cast<double>(estimate.hundredths) / 100.0) + " s";
+}
+
+} // namespace lumaroll
