@@ -208,10 +208,11 @@ std::string SizeText(std::int64_t bytes) {
 
 std::string EstimateText(const TSizeEstimate& estimate) {
     std::string text = estimate.exact ? SizeText(estimate.bytes) : "≈ " + SizeText(estimate.bytes);
-    if (!estimate.exact) {
-        text += " (± " + std::to_string(std::lround(estimate.relativeError * 100)) + "%)";
+    if (const long percent = std::lround(estimate.relativeError * 100); percent > 0) {
+        text += " (± " + std::to_string(percent) + "%)";
     }
-    return text + ", " + std::to_string(estimate.frames) + " frames, " +
+    return text + ", " + std::to_string(estimate.frames) +
+           (estimate.frames == 1 ? " frame, " : " frames, ") +
            oneDecimal(static_cast<double>(estimate.hundredths) / 100.0) + " s";
 }
 

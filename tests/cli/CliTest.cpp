@@ -92,7 +92,12 @@ TEST_F(Cli, HelpAndUsageErrors) {
           Case{"convert " + file("clip.mp4") + " -o x.gif --start 1:xx", "--start"},
           Case{"convert " + file("clip.mp4") + " -o x.gif --start 2.5", "past the end"},
           Case{"convert " + file("clip.mp4") + " -o x.gif --size 100x100", "scaled width 64"},
-          Case{"convert " + file("clip.mp4") + " -o x.gif --bogus", "unknown option --bogus"}}) {
+          Case{"convert " + file("clip.mp4") + " -o x.gif --bogus", "unknown option --bogus"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --max-size 8X", "--max-size takes"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --max-size 0", "--max-size takes"},
+          Case{"convert " + file("clip.mp4") + " -o x.gif --max-size M", "--max-size takes"},
+          Case{"estimate " + file("clip.mp4") + " --max-size 8M", "an option of convert"},
+          Case{"estimate " + file("clip.mp4") + " --stretch", "--stretch needs --size"}}) {
         const Result r = cli(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
@@ -163,6 +168,68 @@ TEST_F(Cli, Convert) {
     ASSERT_EQ(past.status, 0) << past.err;
     EXPECT_EQ(gif("past.gif").frames.size(), 2u)
         << "an end past the last picture means the last picture";
+}
+
+TEST_F(Cli, EstimateSaysWhatConvertWrites) {
+    // A short clip is converted whole: the estimate is the file's size.
+    const Result r = cli("estimate " + file("clip.mp4") + " --scale 50 --json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(
+        cli("convert " + file("clip.mp4") + " -o " + file("est.gif") + " --scale 50 -q").status, 0);
+    const auto size = fs::file_size(path("est.gif"));
+    EXPECT_NE(r.out.find("\"bytes\": " + std::to_string(size) + ","), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"exact\": true"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"frames\": 14,"), std::string::npos) << r.out;
+
+    // A long one from windows, within 15 %.
+    const Result text = cli("estimate " + file("long.mp4") + " --end 20");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.rfind("≈ ", 0), 0u) << text.out;
+    EXPECT_NE(text.out.find(" frames, 20.0 s"), std::string::npos) << text.out;
+    const Result json = cli("estimate " + file("long.mp4") + " --end 20 --json -q");
+    ASSERT_EQ(
+        cli("convert " + file("long.mp4") + " -o " + file("long.gif") + " --end 20 -q").status, 0);
+    const auto bytes = std::stod(json.out.substr(json.out.find(':') + 1));
+    EXPECT_NEAR(bytes / static_cast<double>(fs::file_size(path("long.gif"))), 1.0, 0.15);
+}
+
+TEST_F(Cli, MaxSizeLowersScaleThenColoursThenSampling) {
+    const std::string media = test::mediaDir();
+    if (media.empty()) {
+        GTEST_SKIP() << "the media folder is not here";
+    }
+    struct Case {
+        const char* clip;
+        const char* limit;
+        std::int64_t bytes;
+        const char* chosen; // what the fit settles on
+    };
+    for (const Case& c :
+         {Case{"h264_720p_20fps_bframes_noaudio.mp4", "800K", 800000, "scale 15%, 64 colours"},
+          Case{"vp8_720p_24fps_vorbis_30s.webm", "700K", 700000, "scale 10%, 32 colours"},
+          Case{"h264_640x360_fps179over6_40s.mp4", "150K", 150000,
+               "scale 10%, 16 colours, every 6th frame"}}) {
+        const Result r = cli("convert '" + media + "/" + c.clip + "' -o " + file("fit.gif") +
+                             " --max-size " + c.limit);
+        ASSERT_EQ(r.status, 0) << c.clip << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string("Chosen to fit ") + ""), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.chosen), std::string::npos) << c.clip << ": " << r.err;
+        const auto size = static_cast<std::int64_t>(fs::file_size(path("fit.gif")));
+        EXPECT_LE(size, c.bytes) << c.clip;
+        EXPECT_GE(size, c.bytes * 3 / 4) << c.clip << ": within 25 % of the limit";
+        EXPECT_TRUE(gif("fit.gif").ok) << c.clip;
+        fs::remove(path("fit.gif"));
+    }
+}
+
+TEST_F(Cli, MaxSizeThatNothingMeetsWritesNothing) {
+    std::ofstream(path("kept.gif")) << "old";
+    const Result r =
+        cli("convert " + file("clip.mp4") + " -o " + file("kept.gif") + " --max-size 300 -q");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("does not fit in 300 bytes; nothing was written"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(contents(path("kept.gif")), "old");
 }
 
 TEST_F(Cli, FailuresLeaveNoFile) {
