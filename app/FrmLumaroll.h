@@ -5,6 +5,7 @@
 #include "FrmWaterMark.h"
 #include "Messages.h"
 #include "UserDialogs.h"
+#include "convert/BackgroundJob.h"
 #include "convert/ConversionDriver.h"
 #include "convert/RgbImage.h"
 #include "video/BgraImage.h"
@@ -18,9 +19,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -183,6 +186,23 @@ private:
 
     // Saving (FrmLumarollSave.cpp).
     TConversionOutcome ConvertClipToGif(const QString& fileName);
+    // The conversion with the size limit: the GIF made to fit, then written.
+    TConversionOutcome FitClipToSize(const QString& fileName);
+    // Runs a conversion with the window locked and the progress panel up;
+    // errors are shown, and the player goes back to its picture.
+    TConversionOutcome RunConversion(const std::function<TConversionOutcome(TFrameSource&)>& run);
+    // The message of a save that failed.
+    void ShowSaveFailure(const std::exception_ptr& failure);
+    // "Save this" of the preview: writes a GIF made in the background.
+    void SaveGifBytes(const std::vector<std::uint8_t>& bytes);
+    // The GIF name the user chooses, "" when cancelled.
+    QString AskGifName();
+    // The success message, offering to open the GIF or its folder.
+    void ShowSaved(const QString& fileName, const QString& more = {});
+    TConversionParams conversionParams(const QString& fileName) const;
+    TClipInfo clipInfo() const;
+    // The clip and options for a job in the background; none without a clip.
+    std::optional<TJobRequest> jobRequest() const;
     void ShowProgressPanel(bool showCancel, ProgressCaption caption, std::int64_t position,
                            std::int64_t total);
     void HideProgressPanel();
@@ -315,6 +335,7 @@ private:
     int FWMPosY = 0;
     int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
     int FMaxWHAsk = kDefaultMaxWHAsk;
+    int FMaxSizeKB = 0; // the size limit of Save in thousands of bytes; 0: none
     QString lastGifName_;
     QString videoFile_;                       // the open video's name; a save never overwrites it
     bool closeRequested_ = false;             // close once the running conversion has stopped

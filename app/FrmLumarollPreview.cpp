@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <cmath>
 
 namespace lumaroll {
 
@@ -42,12 +43,22 @@ void TFrmLumaroll::BtnPreviewClick() {
         return;
     }
     const QRect frame = frameGeometry();
-    ShowPreview({.caption = BtnPreview->text(),
-                 .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
-                 .packFile = CurrentPackFile(),
-                 .language = currentLanguage_,
-                 .onRefresh = [this] { BtnPreviewClick(); }},
-                FFrameBitmap, watermark_, previewOptions());
+    ShowPreview(
+        {.caption = BtnPreview->text(),
+         .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
+         .packFile = CurrentPackFile(),
+         .language = currentLanguage_,
+         .onRefresh = [this] { BtnPreviewClick(); },
+         .result = {
+             .request = [this] { return jobRequest(); },
+             .saveBytes = [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
+             .showFrame = {},
+             .maxSizeMB = FMaxSizeKB / 1000.0,
+             .maxSizeChanged =
+                 [this](double megabytes) {
+                     FMaxSizeKB = static_cast<int>(std::lround(megabytes * 1000));
+                 }}},
+        FFrameBitmap, watermark_, previewOptions());
 }
 
 void TFrmLumaroll::BtnWMClick() {

@@ -1,10 +1,12 @@
 // The GIF options and saving: the size rule, the save request with its
 // checks, the conversion with its progress panel, and Cancel.
 #include "FrmLumaroll.h"
+#include "convert/AtomicFile.h"
 #include "convert/ConversionDriver.h"
 #include "convert/Defaults.h"
 #include "convert/GifTarget.h"
 #include "convert/SaveCheck.h"
+#include "convert/SizeFit.h"
 #include "convert/SizeRule.h"
 #include "video/DecoderFrameSource.h"
 #include "widgets/BitmapButton.h"
@@ -20,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -104,6 +107,18 @@ void TFrmLumaroll::BtnSaveClick() {
     if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
         return;
     }
+    const QString fileName = AskGifName();
+    if (fileName.isEmpty()) {
+        return;
+    }
+    if (FMaxSizeKB > 0) {
+        FitClipToSize(fileName);
+    } else if (ConvertClipToGif(fileName) == TConversionOutcome::Written) {
+        ShowSaved(fileName);
+    }
+}
+
+QString TFrmLumaroll::AskGifName() {
     // The name chosen last; the first time, the video's own name with .gif,
     // in the video's folder.
     QString offered = lastGifName_;
@@ -112,22 +127,31 @@ void TFrmLumaroll::BtnSaveClick() {
         offered = video.absolutePath() + "/" + video.completeBaseName() + ".gif";
     }
     const QString fileName = dialogs_->SaveGifFile(this, offered);
-    if (fileName.isEmpty()) {
-        return;
+    if (!fileName.isEmpty()) {
+        lastGifName_ = fileName;
     }
-    lastGifName_ = fileName;
-    if (ConvertClipToGif(fileName) == TConversionOutcome::Written) {
-        dialogs_->ShowInfo(this, caption,
-                           messages_["MS_Success"] + "\r\n" + QDir::toNativeSeparators(fileName));
+    return fileName;
+}
+
+void TFrmLumaroll::ShowSaved(const QString& fileName, const QString& more) {
+    QString text = messages_["MS_Success"] + "\r\n" + QDir::toNativeSeparators(fileName);
+    if (!more.isEmpty()) {
+        text += "\r\n" + more;
+    }
+    switch (dialogs_->ShowSaved(this, messages_["MS_Info"], text, messages_["MS_OpenGif"],
+                                messages_["MS_OpenFolder"])) {
+    case TAfterSave::OpenGif:
+        dialogs_->OpenDocument(QUrl::fromLocalFile(fileName).toString());
+        break;
+    case TAfterSave::OpenFolder:
+        dialogs_->OpenDocument(QUrl::fromLocalFile(QFileInfo(fileName).absolutePath()).toString());
+        break;
+    case TAfterSave::Close:
+        break;
     }
 }
 
-TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
-    // Guard first, so that nothing the pending events start can slip in.
-    FConverting = true;
-    FCancelRequested = false;
-    LockControls(true);
-    QApplication::processEvents();
+TConversionParams TFrmLumaroll::conversionParams(const QString& fileName) const {
     TConversionParams params;
     params.fileName = fileName.toStdString();
     params.videoFile = videoFile_.toStdString();
@@ -136,6 +160,10 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     params.colors = colorCount();
     params.loop = LabelGifLoop->isChecked();
     params.speedFactor = 100.0 / SpinEditSpeed->value();
+    return params;
+}
+
+TClipInfo TFrmLumaroll::clipInfo() const {
     TClipInfo clip;
     clip.FClipStart = FClip.Start();
     clip.FClipEnd = FClip.End();
@@ -143,7 +171,103 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     clip.watermark = watermark_.width > 2 && watermark_.height > 2 ? &watermark_ : nullptr;
     clip.FWMPosX = FWMPosX;
     clip.FWMPosY = FWMPosY;
+    return clip;
+}
 
+std::optional<TJobRequest> TFrmLumaroll::jobRequest() const {
+    if (!decoder_.IsOpen() || !FClip.IsSet() || videoFile_.isEmpty()) {
+        return std::nullopt;
+    }
+    TJobRequest request;
+    request.videoFile = videoFile_.toStdString();
+    request.params = conversionParams({});
+    request.clip = clipInfo();
+    request.hasWatermark = request.clip.watermark != nullptr;
+    if (request.hasWatermark) {
+        request.watermark = watermark_;
+    }
+    request.clip.watermark = nullptr;
+    return request;
+}
+
+TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
+    const TConversionParams params = conversionParams(fileName);
+    const TClipInfo clip = clipInfo();
+    return RunConversion([&](TFrameSource& source) {
+        return lumaroll::ConvertClipToGif(source, params, clip, *this);
+    });
+}
+
+TConversionOutcome TFrmLumaroll::FitClipToSize(const QString& fileName) {
+    const TConversionParams params = conversionParams(fileName);
+    const TClipInfo clip = clipInfo();
+    const std::int64_t limit = static_cast<std::int64_t>(FMaxSizeKB) * 1000;
+    std::optional<TSizeFit> fit;
+    bool noFit = false;
+    const QString limitText = QString::fromStdString(SizeText(limit));
+    const TConversionOutcome outcome = RunConversion([&](TFrameSource& source) {
+        // Target checks come first, as for a plain save.
+        if (const TargetProblem problem = CheckGifTarget(params.videoFile, params.fileName);
+            problem != TargetProblem::None) {
+            throw GifTargetError(problem);
+        }
+        fit = FitGifToSize(
+            source, params, clip,
+            {.maxBytes = limit, .videoWidth = FVideoWidth, .videoHeight = FVideoHeight}, *this,
+            noFit);
+        if (!fit) {
+            return TConversionOutcome::Cancelled;
+        }
+        AtomicFile file(params.fileName);
+        file.stream().write(fit->bytes.data(), fit->bytes.size());
+        file.Commit();
+        return TConversionOutcome::Written;
+    });
+    if (noFit) {
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_NoFit"].arg(limitText));
+    } else if (outcome == TConversionOutcome::Written && fit) {
+        const TConversionParams& p = fit->params;
+        ShowSaved(fileName, messages_["MS_FitChosen"]
+                                .arg(limitText)
+                                .arg(p.size.scale)
+                                .arg(p.colors)
+                                .arg(p.samplingStep));
+    }
+    return outcome;
+}
+
+void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
+    if (FConverting || bytes.empty()) {
+        return;
+    }
+    StopPlayback();
+    const QString fileName = AskGifName();
+    if (fileName.isEmpty()) {
+        return;
+    }
+    try {
+        if (const TargetProblem problem =
+                CheckGifTarget(videoFile_.toStdString(), fileName.toStdString());
+            problem != TargetProblem::None) {
+            throw GifTargetError(problem);
+        }
+        AtomicFile file(fileName.toStdString());
+        file.stream().write(bytes.data(), bytes.size());
+        file.Commit();
+    } catch (...) {
+        ShowSaveFailure(std::current_exception());
+        return;
+    }
+    ShowSaved(fileName);
+}
+
+TConversionOutcome
+TFrmLumaroll::RunConversion(const std::function<TConversionOutcome(TFrameSource&)>& run) {
+    // Guard first, so that nothing the pending events start can slip in.
+    FConverting = true;
+    FCancelRequested = false;
+    LockControls(true);
+    QApplication::processEvents();
     const std::int64_t before = FCurrentTime;
     // Failed and cancelled runs leave no file; StartNotReached was already reported.
     TConversionOutcome outcome = TConversionOutcome::Cancelled;
@@ -151,7 +275,7 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
     ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
     try {
         TDecoderFrameSource source(decoder_, FFrameDuration);
-        outcome = lumaroll::ConvertClipToGif(source, params, clip, *this);
+        outcome = run(source);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -166,19 +290,23 @@ TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
         QTimer::singleShot(0, this, &QWidget::close);
     }
     if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const GifTargetError& e) {
-            const char* key =
-                e.problem() == TargetProblem::SameAsVideo ? "MS_InfoSameFile" : "MS_InfoNotFile";
-            dialogs_->ShowError(this, messages_["MS_Error"], messages_[key]);
-        } catch (const std::exception& e) {
-            dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
-        } catch (...) {
-            dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_Error"]);
-        }
+        ShowSaveFailure(failure);
     }
     return outcome;
+}
+
+void TFrmLumaroll::ShowSaveFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const GifTargetError& e) {
+        const char* key =
+            e.problem() == TargetProblem::SameAsVideo ? "MS_InfoSameFile" : "MS_InfoNotFile";
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_[key]);
+    } catch (const std::exception& e) {
+        dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
+    } catch (...) {
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_Error"]);
+    }
 }
 
 QString TFrmLumaroll::captionText(ProgressCaption caption) const {

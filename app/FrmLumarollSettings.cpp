@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <algorithm>
 #include <variant>
 
 namespace lumaroll {
@@ -95,6 +96,9 @@ struct SettingsTable {
             {"GIF", "Loop", kDefaultLoop, true,
              [](TFrmLumaroll& f, const V& v) { f.LabelGifLoop->setChecked(std::get<bool>(v)); },
              [](TFrmLumaroll& f) { return std::string(f.LabelGifLoop->isChecked() ? "1" : "0"); }},
+            {"GIF", "MaxSizeKB", 0, true,
+             [](TFrmLumaroll& f, const V& v) { f.FMaxSizeKB = std::clamp(i(v), 0, 4000000); },
+             [](TFrmLumaroll& f) { return std::to_string(f.FMaxSizeKB); }},
             {"GIF", "MaxFrameCountAsk", kDefaultMaxFrameCountAsk, false,
              [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = i(v); }, nullptr},
             {"GIF", "MaxWHAsk", kDefaultMaxWHAsk, false,

@@ -76,6 +76,20 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
     BtnOk->setObjectName("BtnOk");
     BtnOk->setDefault(true);
 
+    TGifResultSetup result = setup.result;
+    result.showFrame = [this](const QImage& played) {
+        if (played.isNull()) {
+            // The GIF stopped: the prepared frame again.
+            if (onRefresh_) {
+                onRefresh_();
+            }
+            return;
+        }
+        ImageEnView1->SetLayerPicture(1, played);
+        ImageEnView1->SetLayerDisplaySize(1, played.size());
+    };
+    PanelResult = new TGifResultPanel(this, std::move(result));
+
     auto* lines = new QVBoxLayout;
     lines->addWidget(LabelInfoVideo);
     lines->addWidget(LabelInfoGif);
@@ -86,6 +100,7 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(RzPanel2, 1);
+    layout->addWidget(PanelResult);
     layout->addLayout(bottom);
 
     connect(BtnRefresh, &QPushButton::clicked, this, [this] {
@@ -132,16 +147,20 @@ void TFrmPreveiw::Render(const TPreviewOptions& options) {
     ImageEnView1->SetLayerPicture(0, scaled);
     ImageEnView1->SetLayerTransparency(0, kFaintFrame);
 
-    // Layer 1: the GIF frame, made as the conversion makes it.
-    TFrameOptions frameOptions;
-    frameOptions.size = s;
-    frameOptions.colors = options.Colors();
-    frameOptions.watermark = &FWatermark;
-    frameOptions.watermarkX = options.wmX;
-    frameOptions.watermarkY = options.wmY;
-    const QImage gif = ToQImage(preparer_.PrepareIndexed(FFrame, frameOptions));
-    ImageEnView1->SetLayerPicture(1, gif);
-    ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
+    PanelResult->OptionsChanged();
+    // Layer 1: the GIF frame, made as the conversion makes it (while the
+    // whole GIF plays, its frames instead).
+    if (!PanelResult->Playing()) {
+        TFrameOptions frameOptions;
+        frameOptions.size = s;
+        frameOptions.colors = options.Colors();
+        frameOptions.watermark = &FWatermark;
+        frameOptions.watermarkX = options.wmX;
+        frameOptions.watermarkY = options.wmY;
+        const QImage gif = ToQImage(preparer_.PrepareIndexed(FFrame, frameOptions));
+        ImageEnView1->SetLayerPicture(1, gif);
+        ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
+    }
     ImageEnView1->SetLayerPosition(1, gifPlace);
 
     const auto number = [](int n) { return QString::number(n); };

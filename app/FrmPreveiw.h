@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GifResultPanel.h"
 #include "convert/FramePreparer.h"
 #include "convert/RgbImage.h"
 #include "convert/SizeRule.h"
@@ -36,6 +37,9 @@ struct TPreviewWindowSetup {
     // Pressing Refresh: the main window renders the preview again with the
     // options and the frame of that moment.
     std::function<void()> onRefresh;
+    // The estimate, Play GIF, Save this and the size limit (request,
+    // saveBytes, maxSizeMB, maxSizeChanged; showFrame is the window's own).
+    TGifResultSetup result;
 };
 
 // The preview window: the GIF frame the options would make from the frame
@@ -59,6 +63,7 @@ public:
     QLabel* LabelColorGif = nullptr;
     QPushButton* BtnRefresh = nullptr;
     QPushButton* BtnOk = nullptr;
+    TGifResultPanel* PanelResult = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace lumaroll {
 
@@ -60,6 +61,19 @@ void TUserDialogs::OpenDocument(const QString& target) {
 
 QColor TUserDialogs::ChooseColor(QWidget* parent, const QColor& initial) {
     return QColorDialog::getColor(initial, parent);
+}
+
+TAfterSave TUserDialogs::ShowSaved(QWidget* parent, const QString& caption, const QString& text,
+                                   const QString& openGif, const QString& openFolder) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+    QPushButton* gif = box.addButton(openGif, QMessageBox::ActionRole);
+    QPushButton* folder = box.addButton(openFolder, QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == gif) {
+        return TAfterSave::OpenGif;
+    }
+    return box.clickedButton() == folder ? TAfterSave::OpenFolder : TAfterSave::Close;
 }
 
 int TQtDialogs::RunModal(QDialog& dialog) {

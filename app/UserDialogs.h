@@ -8,6 +8,9 @@ class QWidget;
 
 namespace lumaroll {
 
+// What the user does after a GIF was saved.
+enum class TAfterSave { Close, OpenGif, OpenFolder };
+
 // The message boxes and file dialogs the window shows: one small interface,
 // so that tests can answer them.
 class TUserDialogs {
@@ -35,6 +38,10 @@ public:
     virtual void OpenDocument(const QString& target);
     // The colour chosen in the colour dialog, invalid when cancelled.
     virtual QColor ChooseColor(QWidget* parent, const QColor& initial);
+    // The message of a saved GIF, with buttons that open it (openGif) or
+    // its folder (openFolder) besides OK.
+    virtual TAfterSave ShowSaved(QWidget* parent, const QString& caption, const QString& text,
+                                 const QString& openGif, const QString& openFolder);
 };
 
 // The real dialogs, on Qt.

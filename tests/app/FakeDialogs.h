@@ -44,6 +44,12 @@ public:
 
     void OpenDocument(const QString& target) override { openedDocuments << target; }
     QColor ChooseColor(QWidget*, const QColor&) override { return colorAnswer; }
+    TAfterSave ShowSaved(QWidget*, const QString& caption, const QString& text,
+                         const QString& openGif, const QString& openFolder) override {
+        infos << caption + ": " + text;
+        savedButtons = {openGif, openFolder};
+        return afterSave;
+    }
 
     QStringList infos;
     QStringList errors;
@@ -57,6 +63,8 @@ public:
     std::function<void(const QString&)> onQuestion;
     QStringList openedDocuments;
     QColor colorAnswer;
+    TAfterSave afterSave = TAfterSave::Close;
+    QStringList savedButtons;
     QStringList pictureCaptions;
     QString lastPictureFilter;
     QString pictureAnswer;

@@ -4,6 +4,7 @@
 // (the windows must see both). Also the frame index the estimate reads the
 // windows' GIFs with, checked against giflib.
 #include "convert/SizeEstimate.h"
+
 #include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"
 #include "support/GiflibDecoder.h"

@@ -1,0 +1,237 @@
+// The GIF as it will be, from the preview window: the size estimate after
+// option changes, Play GIF (the bytes Save writes, played at their delays),
+// Save this, the size limit of Save, and the offers after a save. On the
+// offscreen platform, with the jobs on their own threads.
+#include "FakeDialogs.h"
+#include "FrmLumaroll.h"
+#include "FrmPreveiw.h"
+#include "GifResultPanel.h"
+#include "support/FfmpegTools.h"
+#include "support/GiflibDecoder.h"
+#include "support/Process.h"
+#include "widgets/LayerView.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/TrackBar.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+#include <memory>
+
+using namespace lumaroll;
+
+namespace {
+
+std::vector<std::uint8_t> fileBytes(const QString& name) {
+    QFile in(name);
+    if (!in.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = in.readAll();
+    return {bytes.begin(), bytes.end()};
+}
+
+} // namespace
+
+class GifResultTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempDir> dir_;
+    QString video_; // 320 x 240, 25 fps, 8 s
+    int folders_ = 0;
+
+    QString path(const QString& name) const {
+        return QString::fromStdString(dir_->file(name.toStdString()));
+    }
+
+    struct Window {
+        test::FakeDialogs* dialogs;
+        std::unique_ptr<TFrmLumaroll> frm;
+        bool marked; // the clip 0 ... 6 s is marked
+    };
+    // A window with the test video open and the clip 0 ... 6 s marked.
+    Window window() {
+        const QString folder = QString("program%1").arg(++folders_);
+        QDir().mkpath(path(folder));
+        auto dialogs = std::make_unique<test::FakeDialogs>();
+        test::FakeDialogs* raw = dialogs.get();
+        auto frm =
+            std::make_unique<TFrmLumaroll>(std::move(dialogs), TAppPaths::ForFolder(path(folder)),
+                                           [] { return QString("English"); });
+        frm->show();
+        frm->LoadVideo(video_);
+        frm->BtnSetStartClick();
+        frm->TrackBarPlay->setValue(frm->TrackBarPlay->maximum() * 3 / 4); // 6 s
+        const bool reached = QTest::qWaitFor([&] { return frm->CurrentTime() == 6000000; }, 5000);
+        frm->BtnSetEndClick();
+        frm->SpinEditScale->setValue(50);
+        return {raw, std::move(frm), reached};
+    }
+    static TGifResultPanel& openPanel(TFrmLumaroll& f) {
+        f.BtnPreviewClick();
+        return *TFrmPreveiw::Instance()->PanelResult;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!test::haveProgram("ffmpeg")) {
+            QSKIP("ffmpeg is not installed");
+        }
+        dir_ = std::make_unique<test::TempDir>();
+        video_ = path("video.mp4");
+        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25 -t 8 "
+                         "-c:v libx264 -g 50 -pix_fmt yuv420p '" +
+                         video_.toStdString() + "'");
+    }
+
+    void estimateFollowsTheOptionsInTheBackground() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        TGifResultPanel& panel = openPanel(f);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.LabelEstimate->text().contains(" frames, 6.0 s"), 20000);
+        const QString first = panel.LabelEstimate->text();
+        QVERIFY2(first.startsWith(QString::fromUtf8("≈ ")), qPrintable(first));
+
+        // Quick changes: each cancels the estimate before it; the last one counts.
+        f.ComboBoxColor->setCurrentIndex(6); // 256 colours
+        QVERIFY(panel.LabelEstimate->text().startsWith("Estimating"));
+        f.ComboBoxColor->setCurrentIndex(1); // 8 colours
+        f.ComboBoxColor->setCurrentIndex(2); // 16 colours
+        QTRY_VERIFY_WITH_TIMEOUT(panel.LabelEstimate->text().contains(" frames, 6.0 s"), 20000);
+        QVERIFY(!panel.Estimating());
+        QVERIFY2(panel.LabelEstimate->text() != first, "fewer colours, another size");
+
+        // A new picture in the player is no new option: no new estimate.
+        const QString settled = panel.LabelEstimate->text();
+        f.BtnNextFrameClick();
+        QCOMPARE(panel.LabelEstimate->text(), settled);
+        QVERIFY(!panel.Estimating());
+        ClosePreview();
+    }
+
+    void playGifIsWhatSaveWritesAndSaveThisWritesIt() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        f.ComboBoxColor->setCurrentIndex(3); // 32 colours
+        w.dialogs->saveAnswer = path("saved.gif");
+        f.BtnSaveClick();
+        const std::vector<std::uint8_t> saved = fileBytes(path("saved.gif"));
+        QVERIFY(!saved.empty());
+
+        TGifResultPanel& panel = openPanel(f);
+        panel.BtnPlayGif->click();
+        QVERIFY(panel.Converting());
+        QCOMPARE(panel.BtnPlayGif->text(), QString("Cancel"));
+        QTRY_VERIFY_WITH_TIMEOUT(panel.Playing(), 30000);
+        QVERIFY2(panel.PlayedBytes() == saved, "the played GIF is the saved one, byte for byte");
+        QVERIFY(
+            panel.LabelEstimate->text().startsWith(QLocale().toString(qlonglong(saved.size()))));
+        QCOMPARE(panel.BtnPlayGif->text(), QString("Stop"));
+
+        // It plays: the view's GIF layer changes as frames come.
+        LayerView& view = *TFrmPreveiw::Instance()->ImageEnView1;
+        const QImage shown = view.LayerPicture(1);
+        QTRY_VERIFY_WITH_TIMEOUT(view.LayerPicture(1) != shown, 3000);
+
+        // Save this: the same bytes, without converting again.
+        w.dialogs->saveAnswer = path("this.gif");
+        w.dialogs->afterSave = TAfterSave::OpenGif;
+        panel.BtnSaveThis->click();
+        QVERIFY(fileBytes(path("this.gif")) == saved);
+        const test::GiflibResult a = test::decodeWithGiflib(saved);
+        const test::GiflibResult b = test::decodeWithGiflib(fileBytes(path("this.gif")));
+        QVERIFY(a.ok && b.ok);
+        QCOMPARE(a.frames.size(), b.frames.size());
+        QCOMPARE(w.dialogs->savedButtons, QStringList({"Open the GIF", "Open its folder"}));
+        QCOMPARE(w.dialogs->openedDocuments.last(),
+                 QUrl::fromLocalFile(path("this.gif")).toString());
+
+        // An option change stops the GIF and brings the estimate back.
+        f.ComboBoxColor->setCurrentIndex(4);
+        QVERIFY(!panel.Playing());
+        QVERIFY(!panel.BtnSaveThis->isEnabled());
+        QCOMPARE(panel.BtnPlayGif->text(), QString("Play GIF"));
+        ClosePreview();
+    }
+
+    void cancellingOrClosingStopsTheBackgroundWork() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        f.SpinEditScale->setValue(100);
+        TGifResultPanel& panel = openPanel(f);
+        panel.BtnPlayGif->click();
+        QVERIFY(panel.Converting());
+        panel.BtnPlayGif->click(); // Cancel
+        QVERIFY(!panel.Converting());
+        QVERIFY(!panel.Playing());
+        panel.BtnPlayGif->click();
+        f.ComboBoxColor->setCurrentIndex(1); // a change cancels it too
+        QVERIFY(!panel.Converting());
+        panel.BtnPlayGif->click();
+        QVERIFY(panel.Converting());
+        ClosePreview(); // the window goes with its jobs running
+        QVERIFY(!TFrmPreveiw::Instance());
+        QTest::qWait(200); // a result posted by a job that was stopped finds no window
+    }
+
+    void saveKeepsToTheSizeLimit() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        f.ComboBoxColor->setCurrentIndex(6); // 256 colours
+        TGifResultPanel& panel = openPanel(f);
+        panel.SpinMaxSize->setValue(0.1); // 100,000 bytes
+        ClosePreview();
+        w.dialogs->saveAnswer = path("fit.gif");
+        w.dialogs->afterSave = TAfterSave::OpenFolder;
+        f.BtnSaveClick();
+        const auto size = static_cast<qint64>(fileBytes(path("fit.gif")).size());
+        QVERIFY2(size > 75000 && size <= 100000, qPrintable(QString::number(size)));
+        QVERIFY(test::decodeWithGiflib(fileBytes(path("fit.gif"))).ok);
+        QVERIFY2(w.dialogs->infos.last().contains("Made to fit 100.0 KB: scale "),
+                 qPrintable(w.dialogs->infos.last()));
+        QCOMPARE(w.dialogs->openedDocuments.last(),
+                 QUrl::fromLocalFile(QFileInfo(path("fit.gif")).absolutePath()).toString());
+
+        // The limit is kept in the settings file.
+        f.SaveSettings();
+        QFile options(f.Paths().OptionsFile());
+        QVERIFY(options.open(QIODevice::ReadOnly));
+        QVERIFY(options.readAll().contains("MaxSizeKB=100"));
+    }
+
+    void aLimitNothingMeetsWritesNothing() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        f.SpinEditScale->setValue(100);
+        // Even half the scale with 16 colours and every 10th frame takes
+        // more than 10 KB.
+        openPanel(f).SpinMaxSize->setValue(0.01);
+        ClosePreview();
+        QFile::remove(path("none.gif"));
+        w.dialogs->saveAnswer = path("none.gif");
+        f.BtnSaveClick();
+        QVERIFY(!QFile::exists(path("none.gif")));
+        QVERIFY(!w.dialogs->errors.isEmpty());
+        QVERIFY2(w.dialogs->errors.last().contains("larger than 10.0 KB. Nothing was written."),
+                 qPrintable(w.dialogs->errors.last()));
+        QVERIFY(!f.Converting());
+
+        openPanel(f).SpinMaxSize->setValue(0);
+        QCOMPARE(TFrmPreveiw::Instance()->PanelResult->SpinMaxSize->text(), QString("Off"));
+        ClosePreview();
+    }
+};
+
+QTEST_MAIN(GifResultTest)
+#include "GifResultTest.moc"

@@ -1,0 +1,173 @@
+// Jobs in the background: a finished conversion hands over the very bytes
+// of a conversion on the caller's thread, and a cancel at any moment stops
+// the job's thread (and every worker of its pipeline) with nothing left
+// behind: no thread, no call of finished, no memory (AddressSanitizer and
+// ThreadSanitizer run these too).
+#include "convert/BackgroundJob.h"
+
+#include "gif/codec/MemoryStream.h"
+#include "support/Process.h"
+#include "video/DecoderFrameSource.h"
+#include "video/VideoDecoder.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace lumaroll {
+namespace {
+
+// The threads of this process.
+int threadCount() {
+    int count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (const dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+class BackgroundJob : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!test::haveProgram("ffmpeg")) {
+            return;
+        }
+        dir_ = new test::TempDir;
+        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25 -t 4 "
+                         "-c:v libx264 -pix_fmt yuv420p '" +
+                         dir_->file("clip.mp4") + "'");
+    }
+    static void TearDownTestSuite() {
+        delete dir_;
+        dir_ = nullptr;
+    }
+    void SetUp() override {
+        if (dir_ == nullptr) {
+            GTEST_SKIP() << "ffmpeg is not installed";
+        }
+    }
+
+    static TJobRequest request(TJobKind kind) {
+        TJobRequest r;
+        r.kind = kind;
+        r.videoFile = dir_->file("clip.mp4");
+        r.params.size = {
+            .scale = 100, .custom = false, .stretch = true, .width = 320, .height = 240};
+        r.params.samplingStep = 1;
+        r.params.colors = 64;
+        r.params.threads = 2;
+        r.clip.FClipEnd = 3960000;
+        r.clip.FFrameDuration = 40.0;
+        r.hasWatermark = true;
+        r.watermark.resize(8, 8);
+        std::fill(r.watermark.pixels.begin(), r.watermark.pixels.end(), std::uint8_t{200});
+        return r;
+    }
+
+    static test::TempDir* dir_;
+};
+
+test::TempDir* BackgroundJob::dir_ = nullptr;
+
+struct Results {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<TJobResult> results;
+
+    TBackgroundJob::Finished sink() {
+        return [this](TJobResult result) {
+            const std::lock_guard lock(mutex);
+            results.push_back(std::move(result));
+            arrived.notify_all();
+        };
+    }
+    bool wait() {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(60),
+                                [this] { return !results.empty(); });
+    }
+};
+
+TEST_F(BackgroundJob, AConversionHandsOverTheBytesOfTheCallersConversion) {
+    TJobRequest r = request(TJobKind::Convert);
+    MemoryStream expected;
+    {
+        TVideoDecoder decoder;
+        ASSERT_TRUE(decoder.OpenFile(r.videoFile));
+        TDecoderFrameSource source(decoder, 40.0);
+        struct : ProgressSink {
+            bool Report(const TProgressReport&) override { return true; }
+            bool Advance() override { return true; }
+        } sink;
+        TClipInfo clip = r.clip;
+        clip.watermark = &r.watermark;
+        ASSERT_EQ(ConvertClipToStream(source, r.params, clip, sink, expected),
+                  TConversionOutcome::Written);
+    }
+    Results results;
+    {
+        TBackgroundJob job(r, results.sink());
+        ASSERT_TRUE(results.wait());
+        EXPECT_EQ(job.Percent(), 100);
+    }
+    ASSERT_EQ(results.results.size(), 1u);
+    EXPECT_EQ(results.results[0].status, TJobResult::Status::Done);
+    EXPECT_TRUE(results.results[0].bytes == expected.bytes());
+
+    Results estimate;
+    {
+        TBackgroundJob job(request(TJobKind::Estimate), estimate.sink());
+        ASSERT_TRUE(estimate.wait());
+    }
+    ASSERT_TRUE(estimate.results[0].estimate);
+    EXPECT_GT(estimate.results[0].estimate->bytes, 0);
+}
+
+TEST_F(BackgroundJob, ACancelAtAnyMomentLeavesNothingBehind) {
+    const int before = threadCount();
+    for (const int afterMs : {0, 5, 30, 120, 400}) {
+        for (const TJobKind kind : {TJobKind::Convert, TJobKind::Estimate}) {
+            Results results;
+            {
+                TBackgroundJob job(request(kind), results.sink());
+                std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+                job.Cancel();
+            }
+            // A job that was done before the cancel has said so, once;
+            // a cancelled one says nothing.
+            ASSERT_LE(results.results.size(), 1u);
+            if (!results.results.empty()) {
+                EXPECT_EQ(results.results[0].status, TJobResult::Status::Done) << afterMs << " ms";
+            }
+            EXPECT_EQ(threadCount(), before)
+                << "threads left after a cancel at " << afterMs << " ms";
+        }
+    }
+    // Destroyed without a cancel: the same.
+    Results results;
+    { TBackgroundJob job(request(TJobKind::Convert), results.sink()); }
+    EXPECT_LE(results.results.size(), 1u);
+    EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(BackgroundJob, AVideoThatCannotBeOpenedFails) {
+    TJobRequest r = request(TJobKind::Convert);
+    r.videoFile = dir_->file("missing.mp4");
+    Results results;
+    {
+        TBackgroundJob job(r, results.sink());
+        ASSERT_TRUE(results.wait());
+    }
+    EXPECT_EQ(results.results[0].status, TJobResult::Status::Failed);
+    EXPECT_EQ(results.results[0].error, "Can not open the file!");
+}
+
+} // namespace
+} // namespace lumaroll
