@@ -100,8 +100,8 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(RzPanel2, 1);
-    layout->addWidget(PanelResult);
     layout->addLayout(bottom);
+    layout->addWidget(PanelResult);
 
     connect(BtnRefresh, &QPushButton::clicked, this, [this] {
         if (onRefresh_) {
@@ -113,6 +113,7 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
     setWindowTitle(setup.caption);
     move(setup.topLeft);
     ApplyWindowLanguage(this, setup.packFile, setup.language);
+    PanelResult->WordsChanged();
 }
 
 TFrmPreveiw::~TFrmPreveiw() {

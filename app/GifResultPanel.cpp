@@ -75,6 +75,7 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     LabelWordBytes = hiddenWord(this, "LabelWordBytes", "bytes");
     LabelWordCancel = hiddenWord(this, "LabelWordCancel", "Cancel");
     LabelWordStop = hiddenWord(this, "LabelWordStop", "Stop");
+    LabelWordOff = hiddenWord(this, "LabelWordOff", "Off");
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -107,6 +108,10 @@ TGifResultPanel::~TGifResultPanel() {
     // The jobs first: their threads may still post to this panel.
     estimateJob_.reset();
     convertJob_.reset();
+}
+
+void TGifResultPanel::WordsChanged() {
+    SpinMaxSize->setSpecialValueText(LabelWordOff->text());
 }
 
 bool TGifResultPanel::Playing() const {

@@ -63,6 +63,10 @@ public:
     QLabel* LabelWordBytes = nullptr;
     QLabel* LabelWordCancel = nullptr;
     QLabel* LabelWordStop = nullptr;
+    QLabel* LabelWordOff = nullptr;
+
+    // The language pack has set the words: the ones shown inside controls follow.
+    void WordsChanged();
 
 private:
     void startEstimate();

@@ -29,6 +29,10 @@ MS_FileAudio=无法打开文件！它只有声音，没有视频。
 MS_FileNoLength=无法打开文件！它没有说明自己的时长。
 MS_FileNotRegular=无法打开文件！它不是普通文件。
 MS_InfoNotFile=GIF 只能保存为普通文件。
+MS_OpenGif=打开 GIF
+MS_OpenFolder=打开所在文件夹
+MS_FitChosen=已按 %1 的上限生成：缩放 %2%，%3 色，每 %4 帧取一帧。
+MS_NoFit=即使用最小设置（一半缩放、16 色、每 10 帧取一帧），GIF 仍大于 %1。未写入任何文件。
 
 [FrmLumaroll]
 LabelLanguage.Caption=切换语言
@@ -81,6 +85,19 @@ LabelColorGif.Caption=颜色
 BtnRefresh.Caption=刷新
 BtnRefresh.Hint=按当前画面重新生成预览
 BtnOk.Caption=关闭
+LabelMaxSize.Caption=大小上限
+SpinMaxSize.Hint=保存时 GIF 不超过此大小：先缩小，再减少颜色，再减少帧数
+BtnPlayGif.Caption=播放 GIF
+BtnPlayGif.Hint=在内存中生成完整的 GIF，并按实际效果播放
+BtnSaveThis.Caption=保存此 GIF
+BtnSaveThis.Hint=原样保存正在播放的 GIF
+LabelWordEstimating.Caption=正在估算大小...
+LabelWordMaking.Caption=正在生成 GIF...
+LabelWordFrames.Caption=帧
+LabelWordBytes.Caption=字节
+LabelWordCancel.Caption=取消
+LabelWordStop.Caption=停止
+LabelWordOff.Caption=关闭
 
 [FrmWaterMark]
 BtnLoadImage.Caption=加载图片

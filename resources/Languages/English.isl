@@ -29,6 +29,10 @@ MS_FileAudio=Can not open the file! It holds sound but no video.
 MS_FileNoLength=Can not open the file! It does not say how long it is.
 MS_FileNotRegular=Can not open the file! It is not a regular file.
 MS_InfoNotFile=The GIF can only be saved as a regular file.
+MS_OpenGif=Open the GIF
+MS_OpenFolder=Open its folder
+MS_FitChosen=Made to fit %1: scale %2%, %3 colours, 1 frame in %4.
+MS_NoFit=Even at the smallest settings (half the scale, 16 colours, every 10th frame) the GIF is larger than %1. Nothing was written.
 
 [FrmLumaroll]
 LabelLanguage.Caption=Change Language
@@ -81,6 +85,19 @@ LabelColorGif.Caption=Colors
 BtnRefresh.Caption=Refresh
 BtnRefresh.Hint=Render the preview again from the frame on show
 BtnOk.Caption=Close
+LabelMaxSize.Caption=Max size
+SpinMaxSize.Hint=Save makes the GIF at most this large: a smaller scale, then fewer colours, then fewer frames
+BtnPlayGif.Caption=Play GIF
+BtnPlayGif.Hint=Make the whole GIF in memory and play it as it will play
+BtnSaveThis.Caption=Save this
+BtnSaveThis.Hint=Save the GIF that plays, as it is
+LabelWordEstimating.Caption=Estimating the size...
+LabelWordMaking.Caption=Making the GIF...
+LabelWordFrames.Caption=frames
+LabelWordBytes.Caption=bytes
+LabelWordCancel.Caption=Cancel
+LabelWordStop.Caption=Stop
+LabelWordOff.Caption=Off
 
 [FrmWaterMark]
 BtnLoadImage.Caption=Load image

@@ -29,6 +29,10 @@ MS_FileAudio=Die Datei kann nicht geöffnet werden! Sie enthält Ton, aber kein 
 MS_FileNoLength=Die Datei kann nicht geöffnet werden! Sie gibt ihre Länge nicht an.
 MS_FileNotRegular=Die Datei kann nicht geöffnet werden! Sie ist keine gewöhnliche Datei.
 MS_InfoNotFile=Das GIF kann nur als gewöhnliche Datei gespeichert werden.
+MS_OpenGif=GIF öffnen
+MS_OpenFolder=Ordner öffnen
+MS_FitChosen=Passend für %1 gemacht: Maßstab %2%, %3 Farben, jedes %4. Bild.
+MS_NoFit=Selbst mit den kleinsten Einstellungen (halber Maßstab, 16 Farben, jedes 10. Bild) ist das GIF größer als %1. Es wurde nichts geschrieben.
 
 [FrmLumaroll]
 LabelLanguage.Caption=Sprache wechseln
@@ -81,6 +85,19 @@ LabelColorGif.Caption=Farben
 BtnRefresh.Caption=Aktualisieren
 BtnRefresh.Hint=Die Vorschau aus dem gezeigten Bild neu erstellen
 BtnOk.Caption=Schließen
+LabelMaxSize.Caption=Höchstgröße
+SpinMaxSize.Hint=Speichern macht das GIF höchstens so groß: kleinerer Maßstab, dann weniger Farben, dann weniger Bilder
+BtnPlayGif.Caption=GIF abspielen
+BtnPlayGif.Hint=Das ganze GIF im Speicher erstellen und so abspielen, wie es spielen wird
+BtnSaveThis.Caption=Dieses speichern
+BtnSaveThis.Hint=Das GIF, das gerade spielt, unverändert speichern
+LabelWordEstimating.Caption=Größe wird geschätzt...
+LabelWordMaking.Caption=GIF wird erstellt...
+LabelWordFrames.Caption=Bilder
+LabelWordBytes.Caption=Bytes
+LabelWordCancel.Caption=Abbrechen
+LabelWordStop.Caption=Anhalten
+LabelWordOff.Caption=Aus
 
 [FrmWaterMark]
 BtnLoadImage.Caption=Bild laden

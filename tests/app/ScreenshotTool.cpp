@@ -4,6 +4,7 @@
 #include "FrmLumaroll.h"
 #include "FrmPreveiw.h"
 #include "FrmTextWatermark.h"
+#include "GifResultPanel.h"
 #include "Pictures.h"
 #include "widgets/LayerView.h"
 #include "widgets/SpinEdit.h"
@@ -13,9 +14,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QIcon>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -32,6 +36,17 @@ void settle() {
         QApplication::processEvents();
         QThread::msleep(20);
     }
+}
+
+// Processes events until done() or the time is up.
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return done();
 }
 
 bool shoot(QWidget& window, const QString& path) {
@@ -181,7 +196,21 @@ int main(int argc, char** argv) {
     window.BtnWMClick();
     window.BtnPreviewClick();
     lumaroll::TFrmPreveiw* preview = lumaroll::TFrmPreveiw::Instance();
-    if (preview == nullptr || !shoot(*preview, folder + "/preview-window.png")) {
+    if (preview == nullptr) {
+        return 1;
+    }
+    // With the size estimate under the lines, then with the GIF playing.
+    lumaroll::TGifResultPanel& result = *preview->PanelResult;
+    if (!waitFor([&result] { return result.LabelEstimate->text().contains(" frames, "); }, 60000) ||
+        !shoot(*preview, folder + "/preview-window.png")) {
+        return 1;
+    }
+    result.BtnPlayGif->click();
+    if (!waitFor([&result] { return result.Playing(); }, 120000)) {
+        return 1;
+    }
+    waitFor([] { return false; }, 1500);
+    if (!shoot(*preview, folder + "/preview-gif-playing.png")) {
         return 1;
     }
     lumaroll::ClosePreview();
