@@ -131,6 +131,13 @@ TEST_F(BackgroundJob, AConversionHandsOverTheBytesOfTheCallersConversion) {
 }
 
 TEST_F(BackgroundJob, ACancelAtAnyMomentLeavesNothingBehind) {
+    // One job first: threads that live for the whole process (a
+    // sanitizer's, say) start with the first one.
+    {
+        Results warmUp;
+        TBackgroundJob job(request(TJobKind::Estimate), warmUp.sink());
+        ASSERT_TRUE(warmUp.wait());
+    }
     const int before = threadCount();
     for (const int afterMs : {0, 5, 30, 120, 400}) {
         for (const TJobKind kind : {TJobKind::Convert, TJobKind::Estimate}) {
