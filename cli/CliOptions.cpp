@@ -222,6 +222,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             const auto [x, y] = splitPair(a, value(), ',');
             o.wmX = parseInt("--wm-pos X", x, -100000, 100000);
             o.wmY = parseInt("--wm-pos Y", y, -100000, 100000);
+        } else if (a == "--lossy") {
+            o.lossy = parseInt(a, value(), kLossyOff, kLossyMax);
         } else if (a == "--threads") {
             o.threads = parseInt(a, value(), 1, 64);
         } else if (a == "--max-size") {
@@ -295,6 +297,11 @@ Options of convert (and estimate, but for -o and --max-size):
   --loop, --no-loop    repeat for ever, or play once (default: loop)
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
+  --lossy N            a smaller file: 1 ... 100, how much it may give up ({lossy} is a
+                       good start; 0, the default, is off): a pixel within N/5 colour
+                       steps of the colour already shown keeps it, 256 colours leave
+                       an index for that, palettes are kept longer, dithering stays
+                       put where the picture does
   --max-size S         make the GIF at most S bytes (8M = 8,000,000, 500K, 8MiB):
                        a smaller scale (down to half), then fewer colours (down to
                        16), then a larger sampling step; says what it chose, and
@@ -311,7 +318,7 @@ Exit status: 0 written, 1 failed (nothing written), 2 usage error.
         {"{scale}", kDefaultScale},        {"{speedMin}", kSpeedMin},
         {"{speedMax}", kSpeedMax},         {"{speed}", kDefaultSpeed},
         {"{sampleMax}", kSamplingStepMax}, {"{sample}", kDefaultSamplingStep},
-        {"{colors}", kDefaultColors}};
+        {"{colors}", kDefaultColors},      {"{lossy}", kDefaultLossy}};
     for (const auto& [name, value] : values) {
         const std::size_t at = text.find(name);
         text.replace(at, std::string(name).size(), std::to_string(value));

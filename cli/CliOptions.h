@@ -26,7 +26,8 @@ struct CliOptions {
     int y = 0;
     int speed = kDefaultSpeed;
     int sample = kDefaultSamplingStep;
-    int threads = 0; // 0: one per core
+    int threads = 0;       // 0: one per core
+    int lossy = kLossyOff; // the smaller-file mode's level
     int colors = kDefaultColors;
     bool loop = kDefaultLoop;
     std::string watermark;

@@ -209,6 +209,7 @@ std::unique_ptr<Job> openJob(const CliOptions& o) {
     params.size = size.options;
     params.samplingStep = o.sample;
     params.threads = o.threads;
+    params.lossy = o.lossy;
     params.colors = o.colors;
     params.loop = o.loop;
     params.speedFactor = 100.0 / o.speed;

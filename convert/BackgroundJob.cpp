@@ -47,9 +47,9 @@ bool TJobRequest::SameGif(const TJobRequest& other) const {
     };
     const auto key = [&sizeKey](const TJobRequest& r) {
         return std::tuple(r.videoFile, sizeKey(r.params.size), r.params.samplingStep,
-                          r.params.colors, r.params.loop, r.params.speedFactor, r.clip.FClipStart,
-                          r.clip.FClipEnd, r.clip.FFrameDuration, r.clip.FWMPosX, r.clip.FWMPosY,
-                          r.hasWatermark);
+                          r.params.colors, r.params.loop, r.params.speedFactor, r.params.lossy,
+                          r.clip.FClipStart, r.clip.FClipEnd, r.clip.FFrameDuration, r.clip.FWMPosX,
+                          r.clip.FWMPosY, r.hasWatermark);
     };
     return key(*this) == key(other) &&
            (!hasWatermark || (watermark.width == other.watermark.width &&

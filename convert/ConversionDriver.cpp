@@ -51,6 +51,7 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
                             {.threads = params.threads,
                              .loop = params.loop,
                              .optimizeOptions = kConversionOptimizeOptions,
+                             .lossy = params.lossy,
                              .keepAlive = [&sink, &progress] { report(sink, progress); }});
     WalkClip(
         source, WalkSetupOf(params, clip),

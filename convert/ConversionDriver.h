@@ -25,6 +25,7 @@ struct TConversionParams {
     bool loop = kDefaultLoop;
     double speedFactor = 1.0; // 100 / speed in percent
     int threads = 0;          // worker threads; 0: one per core (the bytes are the same)
+    int lossy = kLossyOff;    // the smaller-file mode's level, 1 ... 100; 0: off
 };
 
 // The clip and what the window holds for it.

@@ -21,6 +21,30 @@ inline constexpr int kColorsMax = 256;
 
 inline constexpr bool kDefaultLoop = true;
 
+// The smaller-file mode: off (0) unless asked for; 1 ... 100 is how much
+// the file may give up, kDefaultLossy where the user does not say.
+inline constexpr int kLossyOff = 0;
+inline constexpr int kLossyMax = 100;
+inline constexpr int kDefaultLossy = 25;
+
+// What a level of the smaller-file mode allows.
+struct TLossySettings {
+    int tolerance = 0;          // the colour distance a pixel may drift from its frame's colour
+    double paletteReuse = 0.05; // the error share a kept palette may exceed its own by
+    bool orderedDither = false; // dithering that stays put in still areas
+    bool spareIndex = false;    // 256 colours: 255, leaving an index for transparency
+};
+
+constexpr TLossySettings LossySettings(int level) {
+    if (level <= kLossyOff) {
+        return {};
+    }
+    return {.tolerance = level < 5 ? 1 : level / 5,
+            .paletteReuse = 0.05 + level / 50.0,
+            .orderedDither = true,
+            .spareIndex = true};
+}
+
 // Thresholds of the size warning before a save.
 inline constexpr int kDefaultMaxFrameCountAsk = 100;
 inline constexpr int kDefaultMaxWHAsk = 500;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace lumaroll {
 
@@ -77,7 +78,72 @@ IndexedPicture nearest(const RgbImage& picture, std::vector<Rgb> palette) {
     return out;
 }
 
+// The 8 x 8 Bayer thresholds, 0 ... 63.
+constexpr std::array<std::array<int, 8>, 8> kBayer = {{{0, 32, 8, 40, 2, 34, 10, 42},
+                                                       {48, 16, 56, 24, 50, 18, 58, 26},
+                                                       {12, 44, 4, 36, 14, 46, 6, 38},
+                                                       {60, 28, 52, 20, 62, 30, 54, 22},
+                                                       {3, 35, 11, 43, 1, 33, 9, 41},
+                                                       {51, 19, 59, 27, 49, 17, 57, 25},
+                                                       {15, 47, 7, 39, 13, 45, 5, 37},
+                                                       {63, 31, 55, 23, 61, 29, 53, 21}}};
+
+// The median distance from a palette colour to its nearest other colour:
+// how far apart the palette's colours typically are.
+int typicalSpacing(const std::vector<Rgb>& palette) {
+    std::vector<int> nearestDistances;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        int best = 255 * 255 * 3;
+        for (std::size_t j = 0; j < palette.size(); ++j) {
+            if (i != j) {
+                const int dr = palette[i].red - palette[j].red;
+                const int dg = palette[i].green - palette[j].green;
+                const int db = palette[i].blue - palette[j].blue;
+                best = std::min(best, dr * dr + dg * dg + db * db);
+            }
+        }
+        nearestDistances.push_back(best);
+    }
+    if (nearestDistances.empty()) {
+        return 0;
+    }
+    std::nth_element(nearestDistances.begin(),
+                     nearestDistances.begin() + static_cast<long>(nearestDistances.size() / 2),
+                     nearestDistances.end());
+    return static_cast<int>(std::sqrt(nearestDistances[nearestDistances.size() / 2]));
+}
+
 } // namespace
+
+IndexedPicture FrameColorReducer::MapOrdered(const RgbImage& picture, std::vector<Rgb> palette,
+                                             RgbImage* targets) {
+    IndexedPicture out{picture.width, picture.height, std::move(palette), {}};
+    out.indices.resize(static_cast<std::size_t>(picture.width) * picture.height);
+    NearestColorSearch search(out.palette);
+    // Thresholds from -spacing/2 to +spacing/2, the same for the three channels.
+    const int spacing = typicalSpacing(out.palette);
+    if (targets != nullptr) {
+        targets->resize(picture.width, picture.height);
+    }
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* p = picture.row(y);
+        std::uint8_t* indices = out.indices.data() + static_cast<std::size_t>(y) * picture.width;
+        std::uint8_t* aimed = targets != nullptr ? targets->row(y) : nullptr;
+        for (int x = 0; x < picture.width; ++x, p += 3) {
+            const int offset = ((2 * kBayer[y & 7][x & 7] + 1) - 64) * spacing / 128;
+            const int r = clampChannel(p[0] + offset);
+            const int g = clampChannel(p[1] + offset);
+            const int b = clampChannel(p[2] + offset);
+            indices[x] = static_cast<std::uint8_t>(search.find(r, g, b));
+            if (aimed != nullptr) {
+                aimed[3 * x] = static_cast<std::uint8_t>(r);
+                aimed[3 * x + 1] = static_cast<std::uint8_t>(g);
+                aimed[3 * x + 2] = static_cast<std::uint8_t>(b);
+            }
+        }
+    }
+    return out;
+}
 
 IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int n) {
     return diffuse(picture, chooser_.Choose(picture, n));

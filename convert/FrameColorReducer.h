@@ -38,6 +38,15 @@ public:
     // diffusion below 256 colours, nearest colours at 256. Any thread.
     static IndexedPicture MapToPalette(const RgbImage& picture, std::vector<Rgb> palette,
                                        int colors);
+    // Ordered dithering: each pixel is moved by the threshold of its place
+    // in an 8 x 8 Bayer pattern (as large as the palette's typical spacing)
+    // before its nearest colour is taken. A pixel's index depends only on
+    // its own colour and place, so where a picture stays still its pixels
+    // stay put from frame to frame. targets, when given, receives each
+    // pixel's colour with its threshold added: the colour its index aims at.
+    // Any thread.
+    static IndexedPicture MapOrdered(const RgbImage& picture, std::vector<Rgb> palette,
+                                     RgbImage* targets = nullptr);
 
 private:
     PaletteChooser chooser_;

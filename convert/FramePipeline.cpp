@@ -5,6 +5,7 @@
 #include "gif/document/GIFGraphicControlExtension.h"
 #include "gif/document/GIFSubImage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -41,10 +42,37 @@ std::vector<std::uint8_t> sampleOf(const BgraImage& picture) {
     return sample;
 }
 
+// The writer's merge for the smaller-file mode: frames come with their
+// palette in a fixed order and a spare entry for transparency, so that
+// frames keeping a palette share the global table.
+TStreamMerge mergeFor(const TLossySettings& lossy) {
+    return {.tolerance = lossy.tolerance,
+            .spareLastEntry = lossy.spareIndex,
+            .shareTables = lossy.spareIndex};
+}
+
+// A frame of the palette in its own order and the picture's indices, with
+// a last, spare entry that no pixel uses.
+std::unique_ptr<TGIFSubImage> frameWithSpareEntry(const IndexedPicture& picture) {
+    auto frame = std::make_unique<TGIFSubImage>(nullptr);
+    for (const Rgb& c : picture.palette) {
+        frame->LocalColors.AppendColor(MakeColor(c.red, c.green, c.blue));
+    }
+    frame->LocalColors.AppendColor(MakeColor(0, 0, 0));
+    frame->PlaceFrame(0, 0, picture.width, picture.height);
+    std::copy(picture.indices.begin(), picture.indices.end(), frame->RequirePixels());
+    return frame;
+}
+
 } // namespace
 
 TFramePipeline::TFramePipeline(Stream& out, const TFrameOptions& options, TPipelineSetup setup)
-    : options_(options), setup_(std::move(setup)), writer_(out, setup_.optimizeOptions) {
+    : options_(options), setup_(std::move(setup)),
+      writer_(out, setup_.optimizeOptions, mergeFor(LossySettings(setup_.lossy))),
+      lossy_(LossySettings(setup_.lossy)) {
+    quantizeColors_ = lossy_.spareIndex ? std::min(options_.colors, 255) : options_.colors;
+    chooser_.SetReuse(lossy_.paletteReuse, 6 + 3 * lossy_.tolerance,
+                      3.0 * lossy_.tolerance * lossy_.tolerance);
     if (options_.watermark != nullptr) {
         watermark_ = *options_.watermark;
         options_.watermark = &watermark_;
@@ -87,10 +115,11 @@ void TFramePipeline::Add(BgraImage decoded, std::uint16_t delay, bool last) {
     auto picture = std::make_shared<BgraImage>(std::move(decoded));
     const TFrameOptions* options = &options_;
     const PaletteChooser* chooser = &chooser_;
-    Pending pending{pool_->Submit([picture, options, chooser, quantize] {
+    const int n = quantizeColors_;
+    Pending pending{pool_->Submit([picture, options, chooser, quantize, n] {
                         thread_local FramePreparer preparer;
                         Composed c{preparer.Compose(*picture, *options), {}};
-                        c.proposal = chooser->Propose(c.picture, options->colors, quantize);
+                        c.proposal = chooser->Propose(c.picture, n, quantize);
                         return c;
                     }),
                     delay, added_++, last};
@@ -112,27 +141,49 @@ void TFramePipeline::encode(std::vector<std::unique_ptr<TGIFSubImage>> frames) {
 void TFramePipeline::submitMapping(const Pending& pending, std::shared_ptr<Composed> composed,
                                    std::vector<Rgb> palette) {
     const int colors = options_.colors;
+    const bool ordered = lossy_.orderedDither && colors < 256;
     const bool loopFirst = setup_.loop && pending.index == 0;
     const bool onceLast = !setup_.loop && pending.last;
     const std::uint16_t delay = pending.delay;
     const std::uint8_t optimize = setup_.optimizeOptions;
+    const bool lossy = lossy_.spareIndex;
     mapping_.push_back(pool_->Submit([composed = std::move(composed), palette = std::move(palette),
-                                      colors, loopFirst, onceLast, delay, optimize]() mutable {
-        const TBitmap bitmap = MakeGifBitmap(
-            FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors));
-        auto frame = std::make_unique<TGIFSubImage>(nullptr);
-        frame->ImportPicture(&bitmap);
+                                      colors, ordered, loopFirst, onceLast, delay, optimize,
+                                      lossy]() mutable {
+        // In the smaller-file mode the writer compares what the screen shows
+        // with the colours the indices aim at (with the ordered threshold).
+        RgbImage aimed;
+        const IndexedPicture indexed =
+            ordered
+                ? FrameColorReducer::MapOrdered(composed->picture, std::move(palette),
+                                                lossy ? &aimed : nullptr)
+                : FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors);
+        if (ordered && lossy) {
+            composed->picture = std::move(aimed);
+        }
+        std::unique_ptr<TGIFSubImage> frame;
+        if (lossy) {
+            frame = frameWithSpareEntry(indexed);
+        } else {
+            const TBitmap bitmap = MakeGifBitmap(indexed);
+            frame = std::make_unique<TGIFSubImage>(nullptr);
+            frame->ImportPicture(&bitmap);
+        }
         if (loopFirst || onceLast) {
             frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = loopFirst ? 0 : 1;
         }
         frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(delay);
-        TGIFStreamWriter::PrepareFrame(*frame, optimize);
-        return frame;
+        if (!lossy) {
+            // (The smaller-file mode keeps the palette's order, so that
+            // frames can share it.)
+            TGIFStreamWriter::PrepareFrame(*frame, optimize);
+        }
+        return Mapped{std::move(frame), lossy ? std::move(composed) : nullptr};
     }));
 }
 
 bool TFramePipeline::decide() {
-    const int n = options_.colors;
+    const int n = quantizeColors_;
     if (deciding_) {
         // A picture that needs a new palette, its quantizer running on a worker.
         if (!ready(deciding_->quantized)) {
@@ -180,9 +231,10 @@ void TFramePipeline::pump(bool wait) {
         moved = true;
     }
     while (!mapping_.empty() && ready(mapping_.front())) {
-        std::unique_ptr<TGIFSubImage> frame = mapping_.front().get();
+        Mapped mapped = mapping_.front().get();
         mapping_.pop_front();
-        writer_.Add(std::move(frame), true);
+        writer_.Add(std::move(mapped.frame), true,
+                    mapped.composed ? mapped.composed->picture.pixels.data() : nullptr);
         encode(writer_.TakeFinished());
         moved = true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Defaults.h"
 #include "FramePreparer.h"
 #include "PaletteChooser.h"
 #include "WorkerPool.h"
@@ -22,6 +23,7 @@ struct TPipelineSetup {
     int threads = 0;  // workers; 0: one per core
     bool loop = true; // the GIF repeats for ever, else plays once
     std::uint8_t optimizeOptions = 0;
+    int lossy = 0; // the smaller-file mode's level; 0: off (the default bytes)
     // Called whenever the pipeline waits (at least every 20 ms), so that a
     // window stays alive; it may throw to stop the run.
     std::function<void()> keepAlive;
@@ -64,6 +66,12 @@ private:
         std::shared_ptr<Composed> composed;
         std::future<TPaletteProposal> quantized;
     };
+    // A frame mapped to its palette; in the smaller-file mode with the
+    // picture it was made from, for the writer's merge.
+    struct Mapped {
+        std::unique_ptr<TGIFSubImage> frame;
+        std::shared_ptr<Composed> composed;
+    };
     struct Encoded {
         std::unique_ptr<TGIFSubImage> frame;
         std::vector<std::uint8_t> data;
@@ -91,10 +99,12 @@ private:
     std::vector<std::uint8_t> previousSample_;
     std::deque<Pending> composing_;
     std::optional<Deciding> deciding_;
-    std::deque<std::future<std::unique_ptr<TGIFSubImage>>> mapping_;
+    std::deque<std::future<Mapped>> mapping_;
     std::deque<std::future<Encoded>> encoding_;
     std::size_t limit_ = 4;
-    int added_ = 0; // frames handed in so far
+    TLossySettings lossy_;
+    int quantizeColors_ = 0; // the palette size asked of the quantizer
+    int added_ = 0;          // frames handed in so far
     // Last, so that it is gone (its workers stopped) before anything they use.
     std::unique_ptr<WorkerPool> pool_;
 };

@@ -128,7 +128,7 @@ double mappingError(const RgbImage& picture, const std::vector<Rgb>& palette) {
 
 // The share of sampled pixels (every fourth of every fourth row) that have
 // nearly the same colour in both pictures.
-double stillShare(const RgbImage& a, const RgbImage& b) {
+double stillShare(const RgbImage& a, const RgbImage& b, int stillDistance) {
     if (a.width != b.width || a.height != b.height) {
         return 0;
     }
@@ -140,7 +140,7 @@ double stillShare(const RgbImage& a, const RgbImage& b) {
         for (int x = 0; x < a.width; x += 4, ++sampled) {
             const int d = std::abs(p[3 * x] - q[3 * x]) + std::abs(p[3 * x + 1] - q[3 * x + 1]) +
                           std::abs(p[3 * x + 2] - q[3 * x + 2]);
-            still += d <= 6 ? 1 : 0;
+            still += d <= stillDistance ? 1 : 0;
         }
     }
     return sampled > 0 ? static_cast<double>(still) / sampled : 0;
@@ -164,9 +164,13 @@ TPaletteProposal PaletteChooser::Propose(const RgbImage& picture, int n, bool qu
 }
 
 bool PaletteChooser::Keeps(const RgbImage& picture, int n) {
+    const double samples =
+        static_cast<double>((picture.width + 7) / 8) * ((picture.height + 7) / 8);
+    const double allowed =
+        std::max(previousError_ * (1.0 + reuseTolerance_), samples * errorFloor_);
     const bool keep = previousCount_ == n && !previous_.empty() &&
-                      stillShare(picture, previousPicture_) >= kStillShare &&
-                      mappingError(picture, previous_) <= previousError_ * (1.0 + kReuseTolerance);
+                      stillShare(picture, previousPicture_, stillDistance_) >= kStillShare &&
+                      mappingError(picture, previous_) <= allowed;
     previousPicture_ = picture;
     return keep;
 }

@@ -70,6 +70,18 @@ public:
     static constexpr double kReuseTolerance = 0.05;
     // ... and at least this share of the (sampled) pixels is unchanged.
     static constexpr double kStillShare = 0.25;
+    // A looser reuse rule (the smaller-file mode): the kept palette serves
+    // while its error stays within this share above its own.
+    // stillDistance: the sum of the channels' differences up to which a
+    // pixel counts as unchanged (6 by default); errorFloor: a mean squared
+    // error per pixel the kept palette may always reach (a palette that
+    // fits its own picture almost exactly would otherwise never serve the
+    // next picture with fresh grain).
+    void SetReuse(double tolerance, int stillDistance, double errorFloor) {
+        reuseTolerance_ = tolerance;
+        stillDistance_ = stillDistance;
+        errorFloor_ = errorFloor;
+    }
 
 private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;
@@ -80,6 +92,9 @@ private:
     int previousCount_ = 0;
     double previousError_ = 0; // the kept palette's error on its own picture
     RgbImage previousPicture_;
+    double reuseTolerance_ = kReuseTolerance;
+    int stillDistance_ = 6;
+    double errorFloor_ = 0;
 };
 
 } // namespace lumaroll

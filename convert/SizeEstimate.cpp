@@ -114,6 +114,7 @@ private:
                                     {.threads = params_.threads,
                                      .loop = params_.loop,
                                      .optimizeOptions = kConversionOptimizeOptions,
+                                     .lossy = params_.lossy,
                                      .keepAlive = [this] { report(sink_, progress_); }});
             TClipWalkSetup walk = WalkSetupOf(params_, clip_);
             walk.maxTaken =

@@ -23,6 +23,20 @@ std::unique_ptr<TGIFSubImage> copyOf(const TGIFSubImage& frame) {
     return copy;
 }
 
+bool sameTable(const TGIFColorMap& a, const TGIFColorMap& b) {
+    if (a.EntryCount() != b.EntryCount()) {
+        return false;
+    }
+    for (int i = 0; i < a.EntryCount(); ++i) {
+        const TGIFColor& x = a.Entries()[i];
+        const TGIFColor& y = b.Entries()[i];
+        if (x.red != y.red || x.green != y.green || x.blue != y.blue) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void checkShape(TGIFSubImage& frame) {
     const FrameDisposal disposal = frame.Disposal();
     if (frame.LocalColors.EntryCount() == 0 || frame.HasTransparency() ||
@@ -33,8 +47,8 @@ void checkShape(TGIFSubImage& frame) {
 
 } // namespace
 
-TGIFStreamWriter::TGIFStreamWriter(Stream& stream, std::uint8_t options)
-    : stream_(stream), options_(options) {}
+TGIFStreamWriter::TGIFStreamWriter(Stream& stream, std::uint8_t options, TStreamMerge merge)
+    : stream_(stream), options_(options), merge_(merge) {}
 
 TGIFStreamWriter::~TGIFStreamWriter() = default;
 
@@ -44,7 +58,8 @@ void TGIFStreamWriter::PrepareFrame(TGIFSubImage& frame, std::uint8_t options) {
     }
 }
 
-void TGIFStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame, bool prepared) {
+void TGIFStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame, bool prepared,
+                           const std::uint8_t* truth) {
     if (frame->OwnerDocument() != &document_) {
         frame->AdoptOwner(&document_);
         // Grows the canvas to hold the frame.
@@ -60,7 +75,10 @@ void TGIFStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame, bool prepared) {
         DropUnusedTransparency(*frame);
     }
     std::unique_ptr<TGIFSubImage> original;
-    if ((options_ & OptimizeMerge) != 0) {
+    if ((options_ & OptimizeMerge) != 0 && merge_.tolerance > 0) {
+        canvas_.MergeFrame(*frame, merge_.tolerance, truth,
+                           merge_.spareLastEntry ? frame->LocalColors.EntryCount() - 1 : -1);
+    } else if ((options_ & OptimizeMerge) != 0) {
         original = copyOf(*frame);
         frame->MergeWithPrevious(previous_.get());
     }
@@ -124,8 +142,15 @@ void TGIFStreamWriter::writeHeader() {
 }
 
 void TGIFStreamWriter::Write(TGIFSubImage& frame, const std::vector<std::uint8_t>& imageData) {
+    TGIFColorMap& global = document_.ScreenHeader.GlobalColors;
     if (headerAt_ < 0) {
+        if (merge_.shareTables) {
+            global.CopyContents(frame.LocalColors);
+        }
         writeHeader();
+    }
+    if (merge_.shareTables && sameTable(frame.LocalColors, global)) {
+        frame.LocalColors.ClearTable();
     }
     version_ = std::max(version_, frame.RequiredVersion());
     maxDepth_ = std::max(maxDepth_, frame.LocalColors.ColorDepth());

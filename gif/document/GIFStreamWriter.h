@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gif/document/GIFCanvas.h"
 #include "gif/document/GIFImage.h"
 
 #include <cstdint>
@@ -11,6 +12,20 @@ namespace lumaroll {
 
 class Stream;
 class TGIFSubImage;
+
+// How the writer merges frames beyond the exact comparison (the
+// smaller-file mode); all off: the bytes of the document path.
+struct TStreamMerge {
+    // > 0 (with OptimizeMerge): a pixel whose colour lies within this
+    // distance of what the screen shows is left to the screen (see
+    // TGIFCanvas).
+    int tolerance = 0;
+    // Every frame's table ends in an entry no pixel uses, for transparency.
+    bool spareLastEntry = false;
+    // The first frame's table becomes the global table, and every later
+    // frame with the same table uses it instead of a table of its own.
+    bool shareTables = false;
+};
 
 // Optimizes and writes an animation frame by frame, making the same file as
 // building the whole document, OptimizeAnimation(options) and SaveToStream,
@@ -26,7 +41,7 @@ class TGIFSubImage;
 // them in order (Write); then Finish, the last finished frames, and Close.
 class TGIFStreamWriter {
 public:
-    TGIFStreamWriter(Stream& stream, std::uint8_t options);
+    TGIFStreamWriter(Stream& stream, std::uint8_t options, TStreamMerge merge = {});
     ~TGIFStreamWriter();
     TGIFStreamWriter(const TGIFStreamWriter&) = delete;
     TGIFStreamWriter& operator=(const TGIFStreamWriter&) = delete;
@@ -36,8 +51,10 @@ public:
     // does it for frames that have not had it.
     static void PrepareFrame(TGIFSubImage& frame, std::uint8_t options);
     // The next frame of the animation, made with a null owner or this
-    // writer's document.
-    void Add(std::unique_ptr<TGIFSubImage> frame, bool prepared = false);
+    // writer's document; truth: its true colours for a merge with a
+    // tolerance (see TGIFCanvas), or null.
+    void Add(std::unique_ptr<TGIFSubImage> frame, bool prepared = false,
+             const std::uint8_t* truth = nullptr);
     // No more frames.
     void Finish();
     // The frames that are final, in order.
@@ -57,6 +74,8 @@ private:
 
     Stream& stream_;
     std::uint8_t options_;
+    TStreamMerge merge_;
+    TGIFCanvas canvas_; // what the screen shows, with a tolerance
     TGIFImage document_;
     std::unique_ptr<TGIFSubImage> previous_; // the previous frame as it came
     std::unique_ptr<TGIFSubImage> kept_;     // the last frame kept, not final yet

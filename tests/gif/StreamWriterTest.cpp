@@ -4,10 +4,12 @@
 #include "DocumentFixtures.h"
 #include "gif/codec/GIFException.h"
 #include "gif/codec/MemoryStream.h"
+#include "gif/document/GIFCanvas.h"
 #include "gif/document/GIFOptimizer.h"
 #include "gif/document/GIFStreamWriter.h"
 #include "support/GiflibDecoder.h"
 
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
@@ -54,18 +56,20 @@ Bytes wholeDocument(const Animation& a) {
     return test::saveToBytes(doc);
 }
 
-Bytes frameByFrame(const Animation& a) {
+// truths: per frame, the colours its pixels aim at (RGB), or none.
+Bytes frameByFrame(const Animation& a, int tolerance = 0,
+                   const std::vector<Bytes>* truths = nullptr) {
     MemoryStream out;
-    TGIFStreamWriter writer(out, kAll);
+    TGIFStreamWriter writer(out, kAll, {.tolerance = tolerance});
     auto drain = [&] {
         for (auto& frame : writer.TakeFinished()) {
             writer.Write(*frame, TGIFStreamWriter::EncodePixels(*frame));
         }
     };
-    for (const FramePlan& plan : a.frames) {
+    for (std::size_t i = 0; i < a.frames.size(); ++i) {
         auto frame = std::make_unique<TGIFSubImage>(nullptr);
-        fill(*frame, a, plan);
-        writer.Add(std::move(frame));
+        fill(*frame, a, a.frames[i]);
+        writer.Add(std::move(frame), false, truths != nullptr ? (*truths)[i].data() : nullptr);
         drain();
     }
     writer.Finish();
@@ -166,6 +170,95 @@ TEST(StreamWriterTest, SameBytesAsTheWholeDocument) {
             randomAnimation(seed, 1 + static_cast<int>(seed % 17), 4 << static_cast<int>(seed % 7));
         a.frames[0].loop = seed % 2 == 0 ? 0 : -1;
         EXPECT_EQ(frameByFrame(a), wholeDocument(a)) << "seed " << seed;
+    }
+}
+
+// A grey picture whose pixels flicker by a step or two of the grey ramp from
+// frame to frame (grain), with a block that moves across it.
+Animation grainyAnimation(unsigned seed, int frames) {
+    std::mt19937 rng(seed);
+    Animation a{40, 24, {}};
+    const Bytes base = test::noisePixels(a.width, a.height, 48, seed);
+    for (int i = 0; i < frames; ++i) {
+        FramePlan plan{test::greyRamp(64), base, 4};
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x) {
+                std::uint8_t& p = plan.pixels[static_cast<std::size_t>(y) * a.width + x];
+                p = static_cast<std::uint8_t>(p + rng() % 3); // 0, 1 or 2 steps up
+                if (x / 8 == i % 5 && y < 8) {
+                    p = 63; // the moving block
+                }
+            }
+        }
+        a.frames.push_back(plan);
+    }
+    return a;
+}
+
+// The worst excess, over all pixels of all shown screens, of the distance
+// between what is shown and a frame's true colour over the distance of the
+// frame's own colour (without truths: the frame's own colours themselves).
+double worstDrift(const Animation& a, const Bytes& bytes, const std::vector<Bytes>* truths) {
+    const test::GiflibResult gif = test::decodeWithGiflib(bytes);
+    EXPECT_TRUE(gif.ok);
+    const auto screens = test::composeFrames(gif);
+    // Each shown screen stands for the frames its delay covers.
+    std::size_t input = 0;
+    double worst = 0;
+    for (std::size_t k = 0; k < screens.size(); ++k) {
+        for (int covered = 0; covered < gif.frames[k].delay / 4; ++covered, ++input) {
+            if (input >= a.frames.size()) {
+                ADD_FAILURE() << "the delays cover more than every frame";
+                return 1e9;
+            }
+            const FramePlan& plan = a.frames[input];
+            for (std::size_t p = 0; p < plan.pixels.size(); ++p) {
+                const std::uint32_t own = plan.colors[plan.pixels[p]];
+                std::uint32_t truth = own;
+                if (truths != nullptr) {
+                    const std::uint8_t* t = (*truths)[input].data() + 3 * p;
+                    truth = t[0] | (t[1] << 8) | (t[2] << 16);
+                }
+                worst =
+                    std::max(worst, std::sqrt(TGIFCanvas::DistanceSquared(screens[k][p], truth)) -
+                                        std::sqrt(TGIFCanvas::DistanceSquared(own, truth)));
+            }
+        }
+    }
+    EXPECT_EQ(input, a.frames.size()) << "the delays cover every frame";
+    return worst;
+}
+
+TEST(StreamWriterTest, WithAToleranceNoShownPixelStraysFurtherFromItsFrame) {
+    const Animation a = grainyAnimation(5, 40);
+    // The colours the frames aim at: their own, moved a little.
+    std::mt19937 rng(11);
+    std::vector<Bytes> truths;
+    for (const FramePlan& plan : a.frames) {
+        Bytes truth;
+        for (const std::uint8_t p : plan.pixels) {
+            const TColor c = plan.colors[p];
+            for (int shift : {0, 8, 16}) {
+                const int v =
+                    static_cast<int>((c >> shift) & 0xFF) + static_cast<int>(rng() % 7) - 3;
+                truth.push_back(static_cast<std::uint8_t>(std::clamp(v, 0, 255)));
+            }
+        }
+        truths.push_back(truth);
+    }
+    const int step = static_cast<int>(a.frames[0].colors[1] & 0xFF); // one step of the ramp
+    for (const int tolerance : {step, 2 * step + 1, 5 * step}) {
+        const Bytes plain = frameByFrame(a);
+        const Bytes shown = frameByFrame(a, tolerance);
+        EXPECT_LT(shown.size(), plain.size()) << tolerance;
+        const double drift = worstDrift(a, shown, nullptr);
+        EXPECT_LE(drift, tolerance) << "tolerance " << tolerance;
+        EXPECT_GT(drift, 0) << "tolerance " << tolerance << " left every pixel exact";
+
+        const Bytes aimed = frameByFrame(a, tolerance, &truths);
+        EXPECT_LE(aimed.size(), shown.size()) << tolerance;
+        EXPECT_LE(worstDrift(a, aimed, &truths), tolerance + 0.5)
+            << "tolerance " << tolerance << ": a shown pixel strays further from the true colour";
     }
 }
 

@@ -1,0 +1,117 @@
+// The smaller-file mode: off, the bytes of the default conversion; on, a
+// still picture whose grain flickers from frame to frame (as camera noise
+// and compression do) is sent once and then hardly at all.
+#include "convert/ConversionDriver.h"
+#include "gif/codec/GIFFrameIndex.h"
+#include "gif/codec/MemoryStream.h"
+#include "support/GiflibDecoder.h"
+#include "video/FrameSource.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace lumaroll {
+namespace {
+
+constexpr std::int64_t kStep = 40000;
+
+// A still, textured picture with fresh noise of up to ±2 in every channel
+// of every pixel in each frame (within the default level's tolerance).
+class NoisyStillSource final : public TFrameSource {
+public:
+    explicit NoisyStillSource(int count) : count_(count) {}
+
+    bool SeekToFrame(std::int64_t target, ProgressSink&) override {
+        current_ = static_cast<int>(target / kStep);
+        return current_ < count_;
+    }
+    bool DecodeNextFrame() override {
+        if (current_ + 1 >= count_) {
+            end_ = true;
+            return false;
+        }
+        ++current_;
+        return true;
+    }
+    std::int64_t FrameTime() const override { return current_ * kStep; }
+    std::int64_t FrameDuration() const override { return kStep; }
+    bool EndOfStream() const override { return end_; }
+    bool CopyFrameTo(BgraImage& image) override {
+        std::mt19937 noise(static_cast<unsigned>(current_) + 1);
+        image.resize(128, 80);
+        for (int y = 0; y < 80; ++y) {
+            std::uint8_t* row = image.row(y);
+            for (int x = 0; x < 128; ++x) {
+                const int base[3] = {40 + x, 60 + y * 2, 90 + (x + y) % 64};
+                for (int c = 0; c < 3; ++c) {
+                    const int n = static_cast<int>(noise() % 5) - 2;
+                    row[4 * x + c] = static_cast<std::uint8_t>(std::clamp(base[c] + n, 0, 255));
+                }
+                row[4 * x + 3] = 255;
+            }
+        }
+        return true;
+    }
+
+private:
+    int count_;
+    int current_ = -1;
+    bool end_ = false;
+};
+
+struct AlwaysOn : ProgressSink {
+    bool Report(const TProgressReport&) override { return true; }
+    bool Advance() override { return true; }
+};
+
+std::vector<std::uint8_t> convert(int colors, int lossy, bool setLossy = true) {
+    NoisyStillSource source(40);
+    TConversionParams params;
+    params.size = {.scale = 100, .custom = false, .stretch = true, .width = 128, .height = 80};
+    params.samplingStep = 1;
+    params.colors = colors;
+    params.threads = 2;
+    if (setLossy) {
+        params.lossy = lossy;
+    }
+    TClipInfo clip;
+    clip.FClipEnd = 39 * kStep;
+    AlwaysOn sink;
+    MemoryStream out;
+    EXPECT_EQ(ConvertClipToStream(source, params, clip, sink, out), TConversionOutcome::Written);
+    return out.takeBytes();
+}
+
+TEST(SmallerFile, OffIsTheDefaultConversion) {
+    for (const int colors : {16, 256}) {
+        EXPECT_EQ(convert(colors, kLossyOff), convert(colors, 0, false)) << colors;
+        EXPECT_NE(convert(colors, kDefaultLossy), convert(colors, kLossyOff)) << colors;
+    }
+}
+
+TEST(SmallerFile, AStillClipWithNoiseIsNearlyOneFrameOfData) {
+    for (const int colors : {32, 256}) {
+        SCOPED_TRACE(std::to_string(colors) + " colours");
+        const std::vector<std::uint8_t> smaller = convert(colors, kDefaultLossy);
+        const std::vector<std::uint8_t> plain = convert(colors, kLossyOff);
+        const TGIFFrameIndex index = IndexGIFFrames(smaller);
+        std::size_t after = 0;
+        for (std::size_t i = 1; i < index.frames.size(); ++i) {
+            after += index.frames[i].size;
+        }
+        EXPECT_LT(after, index.frames[0].size) << "39 noisy frames after the first take " << after
+                                               << " bytes, the first " << index.frames[0].size;
+        EXPECT_LT(smaller.size() * 4, plain.size())
+            << smaller.size() << " bytes; the default file resends the grain: " << plain.size();
+        const test::GiflibResult gif = test::decodeWithGiflib(smaller);
+        ASSERT_TRUE(gif.ok);
+        int shown = 0;
+        for (const auto& frame : gif.frames) {
+            shown += frame.delay;
+        }
+        EXPECT_EQ(shown, 160) << "40 frames of 40 ms, whatever was merged";
+    }
+}
+
+} // namespace
+} // namespace lumaroll
