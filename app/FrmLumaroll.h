@@ -335,7 +335,8 @@ private:
     int FWMPosY = 0;
     int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
     int FMaxWHAsk = kDefaultMaxWHAsk;
-    int FMaxSizeKB = 0; // the size limit of Save in thousands of bytes; 0: none
+    int FMaxSizeKB = 0;     // the size limit of Save in thousands of bytes; 0: none
+    int FLossy = kLossyOff; // the smaller-file mode's level
     QString lastGifName_;
     QString videoFile_;                       // the open video's name; a save never overwrites it
     bool closeRequested_ = false;             // close once the running conversion has stopped

@@ -57,6 +57,12 @@ void TFrmLumaroll::BtnPreviewClick() {
              .maxSizeChanged =
                  [this](double megabytes) {
                      FMaxSizeKB = static_cast<int>(std::lround(megabytes * 1000));
+                 },
+             .lossy = FLossy,
+             .lossyChanged =
+                 [this](int level) {
+                     FLossy = level;
+                     RenderPreviewNow();
                  }}},
         FFrameBitmap, watermark_, previewOptions());
 }

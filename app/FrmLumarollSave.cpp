@@ -160,6 +160,7 @@ TConversionParams TFrmLumaroll::conversionParams(const QString& fileName) const 
     params.colors = colorCount();
     params.loop = LabelGifLoop->isChecked();
     params.speedFactor = 100.0 / SpinEditSpeed->value();
+    params.lossy = FLossy;
     return params;
 }
 

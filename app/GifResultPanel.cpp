@@ -1,5 +1,6 @@
 #include "GifResultPanel.h"
 
+#include "convert/Defaults.h"
 #include "convert/SizeFit.h"
 #include "gif/codec/GIFFrameIndex.h"
 
@@ -10,6 +11,8 @@
 #include <QLocale>
 #include <QMovie>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
 #include <cmath>
 
 namespace lumaroll {
@@ -62,6 +65,15 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     SpinMaxSize->setValue(setup_.maxSizeMB);
     SpinMaxSize->setToolTip("Save makes the GIF at most this large: a smaller scale, then fewer "
                             "colours, then fewer frames");
+    LabelLossy = new QLabel("Smaller file", this);
+    LabelLossy->setObjectName("LabelLossy");
+    SpinLossy = new QSpinBox(this);
+    SpinLossy->setObjectName("SpinLossy");
+    SpinLossy->setRange(kLossyOff, kLossyMax);
+    SpinLossy->setSpecialValueText("Off");
+    SpinLossy->setValue(setup_.lossy);
+    SpinLossy->setToolTip("How much the GIF may give up for a smaller file: colours close to "
+                          "what is already shown are not sent again (0: off)");
     BtnPlayGif = new QPushButton("Play GIF", this);
     BtnPlayGif->setObjectName("BtnPlayGif");
     BtnPlayGif->setToolTip("Make the whole GIF in memory and play it as it will play");
@@ -77,13 +89,21 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     LabelWordStop = hiddenWord(this, "LabelWordStop", "Stop");
     LabelWordOff = hiddenWord(this, "LabelWordOff", "Off");
 
-    auto* layout = new QHBoxLayout(this);
+    auto* figures = new QHBoxLayout;
+    figures->addWidget(LabelEstimate, 1);
+    figures->addWidget(BtnPlayGif);
+    figures->addWidget(BtnSaveThis);
+    auto* settings = new QHBoxLayout;
+    settings->addStretch(1);
+    settings->addWidget(LabelLossy);
+    settings->addWidget(SpinLossy);
+    settings->addSpacing(12);
+    settings->addWidget(LabelMaxSize);
+    settings->addWidget(SpinMaxSize);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(LabelEstimate, 1);
-    layout->addWidget(LabelMaxSize);
-    layout->addWidget(SpinMaxSize);
-    layout->addWidget(BtnPlayGif);
-    layout->addWidget(BtnSaveThis);
+    layout->addLayout(figures);
+    layout->addLayout(settings);
 
     rest_.setSingleShot(true);
     rest_.setInterval(kRestMs);
@@ -95,6 +115,11 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
         if (!played_.empty() && setup_.saveBytes) {
             const std::vector<std::uint8_t> bytes = played_; // the save may stop the GIF
             setup_.saveBytes(bytes);
+        }
+    });
+    connect(SpinLossy, &QSpinBox::valueChanged, this, [this](int value) {
+        if (setup_.lossyChanged) {
+            setup_.lossyChanged(value);
         }
     });
     connect(SpinMaxSize, &QDoubleSpinBox::valueChanged, this, [this](double value) {
@@ -112,6 +137,7 @@ TGifResultPanel::~TGifResultPanel() {
 
 void TGifResultPanel::WordsChanged() {
     SpinMaxSize->setSpecialValueText(LabelWordOff->text());
+    SpinLossy->setSpecialValueText(LabelWordOff->text());
 }
 
 bool TGifResultPanel::Playing() const {

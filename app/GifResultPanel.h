@@ -15,6 +15,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QMovie;
 class QPushButton;
+class QSpinBox;
 
 namespace lumaroll {
 
@@ -28,6 +29,8 @@ struct TGifResultSetup {
     std::function<void(const QImage& frame)> showFrame;
     double maxSizeMB = 0; // 0: no limit
     std::function<void(double)> maxSizeChanged;
+    int lossy = 0; // the smaller-file mode's level; 0: off
+    std::function<void(int)> lossyChanged;
 };
 
 // Under the preview: the GIF's size, estimated in the background after
@@ -56,6 +59,8 @@ public:
     QPushButton* BtnSaveThis = nullptr;
     QLabel* LabelMaxSize = nullptr;
     QDoubleSpinBox* SpinMaxSize = nullptr;
+    QLabel* LabelLossy = nullptr;
+    QSpinBox* SpinLossy = nullptr;
     // Hidden: they carry the words of the panel's lines for the language packs.
     QLabel* LabelWordEstimating = nullptr;
     QLabel* LabelWordMaking = nullptr;

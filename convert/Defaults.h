@@ -25,7 +25,7 @@ inline constexpr bool kDefaultLoop = true;
 // the file may give up, kDefaultLossy where the user does not say.
 inline constexpr int kLossyOff = 0;
 inline constexpr int kLossyMax = 100;
-inline constexpr int kDefaultLossy = 25;
+inline constexpr int kDefaultLossy = 15;
 
 // What a level of the smaller-file mode allows.
 struct TLossySettings {

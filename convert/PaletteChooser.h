@@ -59,11 +59,12 @@ public:
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
 
     static constexpr int kDefaultSpeed = 6;
-    // A full 256-colour palette is chosen one speed step faster: with that
+    // A full palette (256 colours, or 255 and a spare index for
+    // transparency) is chosen one speed step faster: with that
     // many colours the slower search changes the result too little to pay
     // (measured on real clips: 0.0005 SSIM, 0.7 % file size, a sixth of
     // the time).
-    int SpeedFor(int n) const { return n >= 256 ? std::min(speed_ + 1, 10) : speed_; }
+    int SpeedFor(int n) const { return n >= 255 ? std::min(speed_ + 1, 10) : speed_; }
     static constexpr long kSubsampleAbove = 100000;
     // The kept palette serves while its error on a picture stays within
     // this share above its error on the picture it was chosen for.

@@ -6,6 +6,7 @@
 #include "FrmLumaroll.h"
 #include "FrmPreveiw.h"
 #include "GifResultPanel.h"
+#include "convert/Defaults.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 #include <memory>
 
@@ -207,6 +209,38 @@ private slots:
         QFile options(f.Paths().OptionsFile());
         QVERIFY(options.open(QIODevice::ReadOnly));
         QVERIFY(options.readAll().contains("MaxSizeKB=100"));
+    }
+
+    void theSmallerFileSettingReachesSaveAndTheSettingsFile() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        f.ComboBoxColor->setCurrentIndex(6); // 256 colours
+        w.dialogs->saveAnswer = path("plain.gif");
+        f.BtnSaveClick();
+        TGifResultPanel& panel = openPanel(f);
+        QCOMPARE(panel.SpinLossy->text(), QString("Off"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !panel.Estimating() && panel.LabelEstimate->text().contains("frames"), 20000);
+        const QString plainEstimate = panel.LabelEstimate->text();
+        panel.SpinLossy->setValue(kDefaultLossy);
+        QVERIFY2(panel.LabelEstimate->text().startsWith("Estimating"), "a new estimate");
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !panel.Estimating() && panel.LabelEstimate->text().contains("frames"), 20000);
+        QVERIFY(panel.LabelEstimate->text() != plainEstimate);
+        ClosePreview();
+        w.dialogs->saveAnswer = path("smaller.gif");
+        f.BtnSaveClick();
+        const auto plain = fileBytes(path("plain.gif"));
+        const auto smaller = fileBytes(path("smaller.gif"));
+        QVERIFY(test::decodeWithGiflib(smaller).ok);
+        QVERIFY2(smaller.size() < plain.size(),
+                 qPrintable(QString("%1 vs %2").arg(smaller.size()).arg(plain.size())));
+        f.SaveSettings();
+        QFile options(f.Paths().OptionsFile());
+        QVERIFY(options.open(QIODevice::ReadOnly));
+        QVERIFY(
+            options.readAll().contains(QByteArray("Lossy=") + QByteArray::number(kDefaultLossy)));
     }
 
     void aLimitNothingMeetsWritesNothing() {
