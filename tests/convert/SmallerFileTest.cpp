@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::int64_t kStep = 40000;
 
-// A still, textured picture with fresh noise of up to ±2 in every channel
-// of every pixel in each frame (within the default level's tolerance).
+// A still, textured picture with fresh noise in every channel of every
+// pixel in each frame, of up to half the default level's tolerance either
+// way (so two frames differ by at most the tolerance).
 class NoisyStillSource final : public TFrameSource {
 public:
     explicit NoisyStillSource(int count) : count_(count) {}
@@ -38,13 +39,14 @@ public:
     bool EndOfStream() const override { return end_; }
     bool CopyFrameTo(BgraImage& image) override {
         std::mt19937 noise(static_cast<unsigned>(current_) + 1);
+        const int amplitude = std::max(LossySettings(kDefaultLossy).tolerance / 2, 1);
         image.resize(128, 80);
         for (int y = 0; y < 80; ++y) {
             std::uint8_t* row = image.row(y);
             for (int x = 0; x < 128; ++x) {
                 const int base[3] = {40 + x, 60 + y * 2, 90 + (x + y) % 64};
                 for (int c = 0; c < 3; ++c) {
-                    const int n = static_cast<int>(noise() % 5) - 2;
+                    const int n = static_cast<int>(noise() % (2 * amplitude + 1)) - amplitude;
                     row[4 * x + c] = static_cast<std::uint8_t>(std::clamp(base[c] + n, 0, 255));
                 }
                 row[4 * x + 3] = 255;
