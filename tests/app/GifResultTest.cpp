@@ -19,6 +19,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -233,7 +234,22 @@ private slots:
         f.BtnSaveClick();
         const auto plain = fileBytes(path("plain.gif"));
         const auto smaller = fileBytes(path("smaller.gif"));
-        QVERIFY(test::decodeWithGiflib(smaller).ok);
+        // Two decoders of their own, giflib and Qt's, show the same frames.
+        const test::GiflibResult gif = test::decodeWithGiflib(smaller);
+        QVERIFY(gif.ok);
+        const auto screens = test::composeFrames(gif);
+        QImageReader reader(path("smaller.gif"));
+        for (std::size_t k = 0; k < screens.size(); ++k) {
+            const QImage frame = reader.read().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(frame.size(), QSize(gif.canvasWidth, gif.canvasHeight));
+            for (int y = 0; y < frame.height(); y += 3) {
+                for (int x = 0; x < frame.width(); x += 3) {
+                    const std::uint32_t c =
+                        screens[k][static_cast<std::size_t>(y) * frame.width() + x];
+                    QCOMPARE(frame.pixel(x, y), qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+                }
+            }
+        }
         QVERIFY2(smaller.size() < plain.size(),
                  qPrintable(QString("%1 vs %2").arg(smaller.size()).arg(plain.size())));
         f.SaveSettings();
