@@ -2,7 +2,6 @@
 
 #include "convert/Defaults.h"
 #include "convert/SizeFit.h"
-#include "gif/codec/GIFFrameIndex.h"
 
 #include <QBuffer>
 #include <QDoubleSpinBox>
@@ -246,15 +245,7 @@ void TGifResultPanel::convertDone(TJobResult result) {
         return;
     }
     played_ = std::move(result.bytes);
-    const TGIFFrameIndex index = IndexGIFFrames(played_);
-    TSizeEstimate figures{.bytes = static_cast<std::int64_t>(played_.size()),
-                          .relativeError = 0,
-                          .frames = static_cast<std::int64_t>(index.frames.size()),
-                          .hundredths = 0,
-                          .exact = true};
-    for (const TGIFFrameSpan& frame : index.frames) {
-        figures.hundredths += frame.delay;
-    }
+    const TSizeEstimate figures = ExactGifFigures(played_);
     LabelEstimate->setText(QLocale().toString(figures.bytes) + " " + LabelWordBytes->text() +
                            " = " + figuresText(figures, LabelWordFrames->text()));
     movieBytes_ = QByteArray(reinterpret_cast<const char*>(played_.data()),

@@ -4,6 +4,7 @@
 #include "ClipWalk.h"
 #include "FramePipeline.h"
 #include "GifTarget.h"
+#include "RunStop.h"
 #include "video/FrameSource.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@ namespace lumaroll {
 
 namespace {
 
-// Thrown out of the run (through the document's progress events too) when
-// the sink says stop; caught where the run ends.
-struct StopRequested {};
-
-// Passes a report on; stops the run when the sink says so.
-void report(ProgressSink& sink, const TProgressReport& progress) {
-    if (!sink.Report(progress)) {
-        throw StopRequested{};
-    }
-}
-
 // Converts the clip into the stream (see ConvertClipToStream).
 TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& params,
                                const TClipInfo& clip, ProgressSink& sink, Stream& out) {
@@ -33,7 +23,7 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
     }
     const TFrameOptions options = FrameOptionsOf(params, clip);
 
-    report(sink, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
+    ReportOrStop(sink, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
     if (!source.SeekToFrame(clip.FClipStart, sink)) {
         return TConversionOutcome::StartNotReached;
     }
@@ -43,7 +33,7 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
                              .position = 0,
                              .total = clip.FClipEnd - base + 1,
                              .cancellable = true};
-    report(sink, progress);
+    ReportOrStop(sink, progress);
     progress.total = 0;
     // While the pipeline waits, the last report is repeated: the window
     // stays alive and Cancel is heard.
@@ -52,7 +42,7 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
                              .loop = params.loop,
                              .optimizeOptions = kConversionOptimizeOptions,
                              .lossy = params.lossy,
-                             .keepAlive = [&sink, &progress] { report(sink, progress); }});
+                             .keepAlive = [&sink, &progress] { ReportOrStop(sink, progress); }});
     WalkClip(
         source, WalkSetupOf(params, clip),
         [&pipeline](BgraImage frame, std::uint16_t delay, bool last) {
@@ -60,11 +50,11 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
         },
         [&](std::int64_t time) {
             progress.position = std::max<std::int64_t>(time - base, 0);
-            report(sink, progress);
+            ReportOrStop(sink, progress);
         });
     // The frames still on their way: their share of the bar.
     progress = {.phase = ProgressCaption::Compressing, .position = 0, .total = 100};
-    report(sink, progress);
+    ReportOrStop(sink, progress);
     pipeline.Finish();
     return TConversionOutcome::Written;
 }
@@ -83,7 +73,7 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
     AtomicFile file(params.fileName);
     const TConversionOutcome outcome = convertInto(source, params, clip, sink, file.stream());
     if (outcome == TConversionOutcome::Written) {
-        report(sink, {.phase = ProgressCaption::Saving, .position = 0, .total = 100});
+        ReportOrStop(sink, {.phase = ProgressCaption::Saving, .position = 0, .total = 100});
         file.Commit();
     }
     return outcome;

@@ -1,6 +1,7 @@
 #include "SizeEstimate.h"
 
 #include "FramePipeline.h"
+#include "RunStop.h"
 #include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"
 #include "video/FrameSource.h"
@@ -15,14 +16,6 @@ namespace lumaroll {
 
 namespace {
 
-struct StopRequested {};
-
-void report(ProgressSink& sink, const TProgressReport& progress) {
-    if (!sink.Report(progress)) {
-        throw StopRequested{};
-    }
-}
-
 // What one window measured: the bytes and display time of its frames after
 // the first.
 struct WindowMeasure {
@@ -30,20 +23,6 @@ struct WindowMeasure {
     double hundredths = 0;
     int frames = 0;
 };
-
-// The exact figures of a GIF in memory.
-TSizeEstimate exactFigures(const std::vector<std::uint8_t>& bytes) {
-    const TGIFFrameIndex index = IndexGIFFrames(bytes);
-    TSizeEstimate exact{.bytes = static_cast<std::int64_t>(bytes.size()),
-                        .relativeError = 0,
-                        .frames = static_cast<std::int64_t>(index.frames.size()),
-                        .hundredths = 0,
-                        .exact = true};
-    for (const TGIFFrameSpan& frame : index.frames) {
-        exact.hundredths += frame.delay;
-    }
-    return exact;
-}
 
 class Estimator {
 public:
@@ -67,17 +46,17 @@ public:
                      .position = 0,
                      .total = windows,
                      .cancellable = true};
-        report(sink_, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
+        ReportOrStop(sink_, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
         if (!source_.SeekToFrame(clip_.FClipStart, sink_)) {
             throw StartMissed{};
         }
         std::vector<WindowMeasure> measured;
         for (int j = 0; j < windows; ++j) {
             progress_.position = j;
-            report(sink_, progress_);
+            ReportOrStop(sink_, progress_);
             const auto target = clip_.FClipStart + static_cast<std::int64_t>(length * j / windows);
             if (j > 0 && !source_.SkipForwardTo(target, sink_)) {
-                report(sink_, progress_); // a stop, or the end of the stream
+                ReportOrStop(sink_, progress_); // a stop, or the end of the stream
                 break;
             }
             measured.push_back(window(j == 0));
@@ -98,7 +77,7 @@ private:
         if (outcome == TConversionOutcome::StartNotReached) {
             throw StartMissed{};
         }
-        return exactFigures(out.bytes());
+        return ExactGifFigures(out.bytes());
     }
 
     // Converts one window from where the source stands; the first window
@@ -115,7 +94,7 @@ private:
                                      .loop = params_.loop,
                                      .optimizeOptions = kConversionOptimizeOptions,
                                      .lossy = params_.lossy,
-                                     .keepAlive = [this] { report(sink_, progress_); }});
+                                     .keepAlive = [this] { ReportOrStop(sink_, progress_); }});
             TClipWalkSetup walk = WalkSetupOf(params_, clip_);
             walk.maxTaken =
                 setup_.measuredFrames + 2; // the frame before, and one for the last delay
@@ -125,7 +104,7 @@ private:
                     delays.push_back(delay);
                     pipeline.Add(std::move(frame), delay, last);
                 },
-                [this](std::int64_t) { report(sink_, progress_); });
+                [this](std::int64_t) { ReportOrStop(sink_, progress_); });
             pipeline.Finish();
         }
         const TGIFFrameIndex index = IndexGIFFrames(out.bytes());
@@ -207,6 +186,19 @@ private:
 };
 
 } // namespace
+
+TSizeEstimate ExactGifFigures(const std::vector<std::uint8_t>& bytes) {
+    const TGIFFrameIndex index = IndexGIFFrames(bytes);
+    TSizeEstimate exact{.bytes = static_cast<std::int64_t>(bytes.size()),
+                        .relativeError = 0,
+                        .frames = static_cast<std::int64_t>(index.frames.size()),
+                        .hundredths = 0,
+                        .exact = true};
+    for (const TGIFFrameSpan& frame : index.frames) {
+        exact.hundredths += frame.delay;
+    }
+    return exact;
+}
 
 std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TConversionParams& params,
                                              const TClipInfo& clip, ProgressSink& sink,

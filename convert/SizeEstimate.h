@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace lumaroll {
 
@@ -39,5 +40,8 @@ struct TEstimateSetup {
 std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TConversionParams& params,
                                              const TClipInfo& clip, ProgressSink& sink,
                                              const TEstimateSetup& setup = {});
+
+// The figures of a GIF in memory: its size, frames and display time (exact).
+TSizeEstimate ExactGifFigures(const std::vector<std::uint8_t>& bytes);
 
 } // namespace lumaroll

@@ -14,16 +14,6 @@ namespace {
 
 constexpr std::uint32_t kNothing = 0xFF000000u; // no frame drew here yet
 
-std::array<std::uint32_t, 256> colorsOf(const TGIFColorMap& map) {
-    std::array<std::uint32_t, 256> values;
-    values.fill(kNothing);
-    for (int i = 0; i < map.EntryCount(); ++i) {
-        const TGIFColor& c = map.Entries()[i];
-        values[static_cast<std::size_t>(i)] = c.red | (c.green << 8) | (c.blue << 16);
-    }
-    return values;
-}
-
 int transparentIndexOf(const TGIFSubImage& frame) {
     return frame.HasTransparency() && frame.FirstControlBlock() != nullptr
                ? frame.FirstControlBlock()->TransparentIndex()
@@ -68,7 +58,7 @@ void TGIFCanvas::MergeFrame(TGIFSubImage& frame, int tolerance, const std::uint8
         draw(frame);
         return;
     }
-    const auto colors = colorsOf(frame.EffectiveColors());
+    const auto colors = frame.EffectiveColors().PackedColors(kNothing);
     const int limit = tolerance * tolerance;
     for (int y = 0; y < frame.FrameHeight(); ++y) {
         std::uint8_t* row = frame.RowAt(y);
@@ -111,7 +101,7 @@ void TGIFCanvas::draw(TGIFSubImage& frame) {
     if (frame.IsBlank()) {
         return;
     }
-    const auto colors = colorsOf(frame.EffectiveColors());
+    const auto colors = frame.EffectiveColors().PackedColors(kNothing);
     const int transparent = transparentIndexOf(frame);
     for (int y = 0; y < frame.FrameHeight(); ++y) {
         const std::uint8_t* row = frame.RowAt(y);

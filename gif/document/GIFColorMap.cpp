@@ -141,6 +141,16 @@ Palette TGIFColorMap::ExportPalette() const {
     return palette;
 }
 
+std::array<std::uint32_t, 256> TGIFColorMap::PackedColors(std::uint32_t unused) const {
+    std::array<std::uint32_t, 256> values;
+    values.fill(unused);
+    for (int i = 0; i < count_ && i < 256; ++i) {
+        const TGIFColor& c = entries_[static_cast<std::size_t>(i)];
+        values[static_cast<std::size_t>(i)] = c.red | (c.green << 8) | (c.blue << 16);
+    }
+    return values;
+}
+
 void TGIFColorMap::CopyContents(const TGIFColorMap& source) {
     if (&source == this) {
         return;

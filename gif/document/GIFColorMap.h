@@ -52,6 +52,9 @@ public:
     int AppendIfNew(TColor color);
     void RemoveAt(int index);
     TColor ColorAt(int index) const;
+    // Every entry as 0x00BBGGRR, for quick comparisons; the indices past
+    // the table hold unused.
+    std::array<std::uint32_t, 256> PackedColors(std::uint32_t unused) const;
 
     void ImportRGBQuads(const std::uint8_t* quads, int n);
     void ImportPalette(const Palette& palette);

@@ -265,22 +265,6 @@ int TGIFSubImage::ObtainTransparentIndex() {
     return document->ScreenHeader.GlobalColors.AppendColor(kBlack);
 }
 
-namespace {
-
-// The 256 colours of a table as comparable values; unused indices get a
-// value no colour has.
-std::array<std::uint32_t, 256> colorValues(const TGIFColorMap& map, std::uint32_t unused) {
-    std::array<std::uint32_t, 256> values;
-    values.fill(unused);
-    for (int i = 0; i < map.EntryCount(); ++i) {
-        const TGIFColor& c = map.Entries()[i];
-        values[static_cast<std::size_t>(i)] = c.red | (c.green << 8) | (c.blue << 16);
-    }
-    return values;
-}
-
-} // namespace
-
 void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
     if (IsBlank() || previous == nullptr || previous->IsBlank() ||
         previous->Disposal() == DisposeBackground || previous->Disposal() == DisposePrevious) {
@@ -307,8 +291,8 @@ void TGIFSubImage::MergeWithPrevious(TGIFSubImage* previous) {
     TGIFColorMap& mine = EffectiveColors();
     TGIFColorMap& theirs = previous->EffectiveColors();
     const bool sameTable = &mine == &theirs;
-    const auto myColors = colorValues(mine, 0xFF000000u);
-    const auto theirColors = colorValues(theirs, 0xFE000000u);
+    const auto myColors = mine.PackedColors(0xFF000000u);
+    const auto theirColors = theirs.PackedColors(0xFE000000u);
 
     for (int y = top; y < bottom; ++y) {
         std::uint8_t* row = RowAt(y - top_) + (left - left_);

@@ -8,6 +8,7 @@
 #include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"
 #include "support/GiflibDecoder.h"
+#include "support/PaintedFrameSource.h"
 #include "video/FrameSource.h"
 
 #include <gtest/gtest.h>
@@ -15,42 +16,27 @@
 namespace lumaroll {
 namespace {
 
-constexpr std::int64_t kStep = 40000; // 25 pictures a second
+constexpr std::int64_t kStep = test::PaintedFrameSource::kStep;
 
 enum class Motion { Still, Moving, StillThenMoving };
 
 // Textured pictures (so that frames cost real data) that stay put or
 // scroll, and whose grain changes with every picture where they move.
-class PatternSource final : public TFrameSource {
+class PatternSource final : public test::PaintedFrameSource {
 public:
-    PatternSource(int count, Motion motion) : count_(count), motion_(motion) {}
+    PatternSource(int count, Motion motion) : PaintedFrameSource(count), motion_(motion) {}
 
-    bool SeekToFrame(std::int64_t target, ProgressSink&) override {
-        current_ = static_cast<int>((target + kStep - 1) / kStep);
-        end_ = false;
-        return current_ < count_;
-    }
-    bool DecodeNextFrame() override {
-        if (current_ + 1 >= count_) {
-            end_ = true;
-            return false;
-        }
-        ++current_;
-        return true;
-    }
-    std::int64_t FrameTime() const override { return current_ < 0 ? kNoTime : current_ * kStep; }
-    std::int64_t FrameDuration() const override { return kStep; }
-    bool EndOfStream() const override { return end_; }
-    bool CopyFrameTo(BgraImage& image) override {
+protected:
+    bool Paint(BgraImage& image, int index) override {
         const bool moving = motion_ == Motion::Moving ||
-                            (motion_ == Motion::StillThenMoving && current_ >= count_ / 2);
-        const int shift = moving ? current_ * 3 : 0;
+                            (motion_ == Motion::StillThenMoving && index >= Count() / 2);
+        const int shift = moving ? index * 3 : 0;
         image.resize(160, 96);
         for (int y = 0; y < 96; ++y) {
             std::uint8_t* row = image.row(y);
             for (int x = 0; x < 160; ++x) {
                 const int u = x + shift;
-                const int grain = moving ? (u * 7 + y * 13 + current_ * 29) % 23 : (x * y) % 23;
+                const int grain = moving ? (u * 7 + y * 13 + index * 29) % 23 : (x * y) % 23;
                 row[4 * x] = static_cast<std::uint8_t>((u * 3 + grain) % 256);
                 row[4 * x + 1] = static_cast<std::uint8_t>((y * 5 + (u ^ y)) % 256);
                 row[4 * x + 2] = static_cast<std::uint8_t>(((u / 8 + y / 8) % 2) * 120 + grain);
@@ -61,23 +47,10 @@ public:
     }
 
 private:
-    int count_;
     Motion motion_;
-    int current_ = -1;
-    bool end_ = false;
 };
 
-// Says stop at its n-th report (never when n < 0).
-class StopSink : public ProgressSink {
-public:
-    explicit StopSink(int stopAt = -1) : stopAt_(stopAt) {}
-    bool Report(const TProgressReport&) override { return ++reports != stopAt_; }
-    bool Advance() override { return true; }
-    int reports = 0;
-
-private:
-    int stopAt_;
-};
+using test::StopSink;
 
 TConversionParams paramsFor(int colors) {
     TConversionParams params;

@@ -5,6 +5,7 @@
 #include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"
 #include "support/GiflibDecoder.h"
+#include "support/PaintedFrameSource.h"
 #include "video/FrameSource.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,18 @@
 namespace lumaroll {
 namespace {
 
-constexpr std::int64_t kStep = 40000;
+constexpr std::int64_t kStep = test::PaintedFrameSource::kStep;
 
 // A still, textured picture with fresh noise in every channel of every
 // pixel in each frame, of up to half the default level's tolerance either
 // way (so two frames differ by at most the tolerance).
-class NoisyStillSource final : public TFrameSource {
+class NoisyStillSource final : public test::PaintedFrameSource {
 public:
-    explicit NoisyStillSource(int count) : count_(count) {}
+    using PaintedFrameSource::PaintedFrameSource;
 
-    bool SeekToFrame(std::int64_t target, ProgressSink&) override {
-        current_ = static_cast<int>(target / kStep);
-        return current_ < count_;
-    }
-    bool DecodeNextFrame() override {
-        if (current_ + 1 >= count_) {
-            end_ = true;
-            return false;
-        }
-        ++current_;
-        return true;
-    }
-    std::int64_t FrameTime() const override { return current_ * kStep; }
-    std::int64_t FrameDuration() const override { return kStep; }
-    bool EndOfStream() const override { return end_; }
-    bool CopyFrameTo(BgraImage& image) override {
-        std::mt19937 noise(static_cast<unsigned>(current_) + 1);
+protected:
+    bool Paint(BgraImage& image, int index) override {
+        std::mt19937 noise(static_cast<unsigned>(index) + 1);
         const int amplitude = std::max(LossySettings(kDefaultLossy).tolerance / 2, 1);
         image.resize(128, 80);
         for (int y = 0; y < 80; ++y) {
@@ -54,16 +41,6 @@ public:
         }
         return true;
     }
-
-private:
-    int count_;
-    int current_ = -1;
-    bool end_ = false;
-};
-
-struct AlwaysOn : ProgressSink {
-    bool Report(const TProgressReport&) override { return true; }
-    bool Advance() override { return true; }
 };
 
 std::vector<std::uint8_t> convert(int colors, int lossy, bool setLossy = true) {
@@ -78,7 +55,7 @@ std::vector<std::uint8_t> convert(int colors, int lossy, bool setLossy = true) {
     }
     TClipInfo clip;
     clip.FClipEnd = 39 * kStep;
-    AlwaysOn sink;
+    test::StopSink sink;
     MemoryStream out;
     EXPECT_EQ(ConvertClipToStream(source, params, clip, sink, out), TConversionOutcome::Written);
     return out.takeBytes();

@@ -3,6 +3,7 @@
 // thread and leaves no file behind. Also run under ThreadSanitizer.
 #include "convert/ConversionDriver.h"
 #include "support/GiflibDecoder.h"
+#include "support/PaintedFrameSource.h"
 #include "support/Process.h"
 #include "video/FrameSource.h"
 #include "video/ProgressSink.h"
@@ -16,39 +17,26 @@
 namespace lumaroll {
 namespace {
 
-constexpr std::int64_t kStep = 40000;
+constexpr std::int64_t kStep = test::PaintedFrameSource::kStep;
 
 // Pictures of many colours (so every frame is quantized and dithered) with
 // a still background and a block that moves; picture `failAt` cannot be
 // converted and the stream ends after `count` pictures.
-class MovingSource final : public TFrameSource {
+class MovingSource final : public test::PaintedFrameSource {
 public:
-    explicit MovingSource(int count, int failAt = -1) : count_(count), failAt_(failAt) {}
+    explicit MovingSource(int count, int failAt = -1)
+        : PaintedFrameSource(count), failAt_(failAt) {}
 
-    bool SeekToFrame(std::int64_t target, ProgressSink&) override {
-        current_ = static_cast<int>(target / kStep);
-        return current_ < count_;
-    }
-    bool DecodeNextFrame() override {
-        if (current_ + 1 >= count_) {
-            end_ = true;
-            return false;
-        }
-        ++current_;
-        return true;
-    }
-    std::int64_t FrameTime() const override { return current_ * kStep; }
-    std::int64_t FrameDuration() const override { return kStep; }
-    bool EndOfStream() const override { return end_; }
-    bool CopyFrameTo(BgraImage& image) override {
-        if (current_ == failAt_) {
+protected:
+    bool Paint(BgraImage& image, int index) override {
+        if (index == failAt_) {
             return false;
         }
         image.resize(96, 64);
         for (int y = 0; y < 64; ++y) {
             std::uint8_t* row = image.row(y);
             for (int x = 0; x < 96; ++x) {
-                const bool block = x / 16 == current_ % 6 && y >= 16 && y < 40;
+                const bool block = x / 16 == index % 6 && y >= 16 && y < 40;
                 row[4 * x] = static_cast<std::uint8_t>(block ? 255 - x : x * 2);
                 row[4 * x + 1] = static_cast<std::uint8_t>(y * 4 + (x ^ y) % 7);
                 row[4 * x + 2] = static_cast<std::uint8_t>(block ? 30 : (x * y) % 251);
@@ -59,23 +47,10 @@ public:
     }
 
 private:
-    int count_;
     int failAt_;
-    int current_ = -1;
-    bool end_ = false;
 };
 
-// Says stop at its n-th report (never when n < 0).
-class StopSink : public ProgressSink {
-public:
-    explicit StopSink(int stopAt = -1) : stopAt_(stopAt) {}
-    bool Report(const TProgressReport&) override { return ++reports != stopAt_; }
-    bool Advance() override { return true; }
-    int reports = 0;
-
-private:
-    int stopAt_;
-};
+using test::StopSink;
 
 class Pipeline : public ::testing::Test {
 protected:
