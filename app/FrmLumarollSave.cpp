@@ -126,7 +126,7 @@ QString TFrmLumaroll::AskGifName() {
         const QFileInfo video(videoFile_);
         offered = video.absolutePath() + "/" + video.completeBaseName() + ".gif";
     }
-    const QString fileName = dialogs_->SaveGifFile(this, offered);
+    QString fileName = dialogs_->SaveGifFile(this, offered);
     if (!fileName.isEmpty()) {
         lastGifName_ = fileName;
     }

@@ -164,8 +164,10 @@ TPaletteProposal PaletteChooser::Propose(const RgbImage& picture, int n, bool qu
 }
 
 bool PaletteChooser::Keeps(const RgbImage& picture, int n) {
-    const double samples =
-        static_cast<double>((picture.width + 7) / 8) * ((picture.height + 7) / 8);
+    // The pixels mappingError samples: every 8th of every 8th row.
+    const int columns = (picture.width + 7) / 8;
+    const int rows = (picture.height + 7) / 8;
+    const double samples = static_cast<double>(columns) * rows;
     const double allowed =
         std::max(previousError_ * (1.0 + reuseTolerance_), samples * errorFloor_);
     const bool keep = previousCount_ == n && !previous_.empty() &&

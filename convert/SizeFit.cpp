@@ -94,7 +94,8 @@ public:
             if (size <= limit_.maxBytes) {
                 return TSizeFit{current, out.takeBytes(), DescribeSettings(current)};
             }
-            auto next = stepDown(current, kAim * limit_.maxBytes / static_cast<double>(size));
+            auto next = stepDown(current, kAim * static_cast<double>(limit_.maxBytes) /
+                                              static_cast<double>(size));
             if (!next) {
                 noFit_ = true;
                 return std::nullopt;
