@@ -45,10 +45,10 @@ std::vector<std::uint8_t> sampleOf(const BgraImage& picture) {
 // The writer's merge for the smaller-file mode: frames come with their
 // palette in a fixed order and a spare entry for transparency, so that
 // frames keeping a palette share the global table.
-TStreamMerge mergeFor(const TLossySettings& lossy) {
+TStreamMerge mergeFor(const TLossySettings& lossy, bool shareTables) {
     return {.tolerance = lossy.tolerance,
             .spareLastEntry = lossy.spareIndex,
-            .shareTables = lossy.spareIndex};
+            .shareTables = lossy.spareIndex && shareTables};
 }
 
 // A frame of the palette in its own order and the picture's indices, with
@@ -68,7 +68,8 @@ std::unique_ptr<TGIFSubImage> frameWithSpareEntry(const IndexedPicture& picture)
 
 TFramePipeline::TFramePipeline(Stream& out, const TFrameOptions& options, TPipelineSetup setup)
     : options_(options), setup_(std::move(setup)),
-      writer_(out, setup_.optimizeOptions, mergeFor(LossySettings(setup_.lossy))),
+      writer_(out, setup_.optimizeOptions,
+              mergeFor(LossySettings(setup_.lossy), setup_.shareTables)),
       lossy_(LossySettings(setup_.lossy)) {
     quantizeColors_ = lossy_.spareIndex ? std::min(options_.colors, 255) : options_.colors;
     chooser_.SetReuse(lossy_.paletteReuse, 6 + 3 * lossy_.tolerance,

@@ -24,6 +24,10 @@ struct TPipelineSetup {
     bool loop = true; // the GIF repeats for ever, else plays once
     std::uint8_t optimizeOptions = 0;
     int lossy = 0; // the smaller-file mode's level; 0: off (the default bytes)
+    // In the smaller-file mode, frames whose table is the first frame's use
+    // the global table. (Off for a stretch cut from the middle of a clip,
+    // whose first frame's table would not be the file's.)
+    bool shareTables = true;
     // Called whenever the pipeline waits (at least every 20 ms), so that a
     // window stays alive; it may throw to stop the run.
     std::function<void()> keepAlive;

@@ -94,10 +94,10 @@ private:
                                      .loop = params_.loop,
                                      .optimizeOptions = kConversionOptimizeOptions,
                                      .lossy = params_.lossy,
+                                     .shareTables = false,
                                      .keepAlive = [this] { ReportOrStop(sink_, progress_); }});
             TClipWalkSetup walk = WalkSetupOf(params_, clip_);
-            walk.maxTaken =
-                setup_.measuredFrames + 2; // the frame before, and one for the last delay
+            walk.maxTaken = measuredFrames() + 2; // the frame before, and one for the last delay
             WalkClip(
                 source_, walk,
                 [&pipeline, &delays](BgraImage frame, std::uint16_t delay, bool last) {
@@ -172,6 +172,12 @@ private:
         variance = variance / weights * k / (k - 1);
         const double standardError = std::sqrt(variance / k * std::max(1.0 - seen, 0.0)) / rate;
         return std::max(2 * standardError, 0.03);
+    }
+
+    // In the smaller-file mode what a frame costs depends on how long the
+    // screen and the palette have been kept: longer windows see more of that.
+    int measuredFrames() const {
+        return params_.lossy > 0 ? setup_.measuredFrames * 3 : setup_.measuredFrames;
     }
 
     TFrameSource& source_;
