@@ -186,11 +186,16 @@ TEST_F(Cli, EstimateSaysWhatConvertWrites) {
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.rfind("≈ ", 0), 0u) << text.out;
     EXPECT_NE(text.out.find(" frames, 20.0 s"), std::string::npos) << text.out;
-    const Result json = cli("estimate " + file("long.mp4") + " --end 20 --json -q");
-    ASSERT_EQ(
-        cli("convert " + file("long.mp4") + " -o " + file("long.gif") + " --end 20 -q").status, 0);
-    const auto bytes = std::stod(json.out.substr(json.out.find(':') + 1));
-    EXPECT_NEAR(bytes / static_cast<double>(fs::file_size(path("long.gif"))), 1.0, 0.15);
+    for (const std::string mode : {"", " --lossy 15"}) {
+        const Result json = cli("estimate " + file("long.mp4") + " --end 20 --json -q" + mode);
+        ASSERT_EQ(
+            cli("convert " + file("long.mp4") + " -o " + file("long.gif") + " --end 20 -q" + mode)
+                .status,
+            0);
+        const auto bytes = std::stod(json.out.substr(json.out.find(':') + 1));
+        EXPECT_NEAR(bytes / static_cast<double>(fs::file_size(path("long.gif"))), 1.0, 0.15)
+            << mode;
+    }
 }
 
 TEST_F(Cli, MaxSizeLowersScaleThenColoursThenSampling) {
