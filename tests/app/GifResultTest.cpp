@@ -88,9 +88,7 @@ private slots:
         }
         dir_ = std::make_unique<test::TempDir>();
         video_ = path("video.mp4");
-        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25 -t 8 "
-                         "-c:v libx264 -g 50 -pix_fmt yuv420p '" +
-                         video_.toStdString() + "'");
+        test::makeTestClip(video_.toStdString(), "320x240", 25, 8, "-g 50");
     }
 
     void estimateFollowsTheOptionsInTheBackground() {

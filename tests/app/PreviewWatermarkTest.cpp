@@ -128,9 +128,7 @@ private slots:
         }
         dir_ = std::make_unique<test::TempDir>();
         video_ = path("video.mp4");
-        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=640x360:rate=25 -t 2 "
-                         "-c:v libx264 -pix_fmt yuv420p '" +
-                         video_.toStdString() + "'");
+        test::makeTestClip(video_.toStdString(), "640x360", 25, 2);
     }
 
     void previewLinesLayersAndHatching() {

@@ -45,4 +45,11 @@ std::string mediaDir() {
     return std::filesystem::is_directory(dir) ? std::filesystem::canonical(dir).string() : "";
 }
 
+void makeTestClip(const std::string& path, const std::string& size, int rate, int seconds,
+                  const std::string& extra) {
+    runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=" + size +
+               ":rate=" + std::to_string(rate) + " -t " + std::to_string(seconds) +
+               " -c:v libx264 " + extra + " -pix_fmt yuv420p '" + path + "'");
+}
+
 } // namespace lumaroll::test

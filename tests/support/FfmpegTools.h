@@ -14,6 +14,11 @@ std::vector<std::vector<std::uint32_t>> ffmpegFrames(const std::string& path, in
                                                      std::string* error = nullptr,
                                                      int maxFrames = 0);
 
+// Makes an H.264 test clip (ffmpeg's testsrc2 pattern) of size "WxH" at
+// rate pictures a second lasting seconds; extra: more ffmpeg output options.
+void makeTestClip(const std::string& path, const std::string& size, int rate, int seconds,
+                  const std::string& extra = "");
+
 // The folder of shared real-world clips, or "" when it is not there.
 std::string mediaDir();
 

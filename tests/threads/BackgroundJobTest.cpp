@@ -6,6 +6,7 @@
 #include "convert/BackgroundJob.h"
 
 #include "gif/codec/MemoryStream.h"
+#include "support/FfmpegTools.h"
 #include "support/Process.h"
 #include "video/DecoderFrameSource.h"
 #include "video/VideoDecoder.h"
@@ -40,9 +41,7 @@ protected:
             return;
         }
         dir_ = new test::TempDir;
-        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25 -t 4 "
-                         "-c:v libx264 -pix_fmt yuv420p '" +
-                         dir_->file("clip.mp4") + "'");
+        test::makeTestClip(dir_->file("clip.mp4"), "320x240", 25, 4);
     }
     static void TearDownTestSuite() {
         delete dir_;
