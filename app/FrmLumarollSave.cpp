@@ -208,10 +208,7 @@ TConversionOutcome TFrmLumaroll::FitClipToSize(const QString& fileName) {
     const QString limitText = QString::fromStdString(SizeText(limit));
     const TConversionOutcome outcome = RunConversion([&](TFrameSource& source) {
         // Target checks come first, as for a plain save.
-        if (const TargetProblem problem = CheckGifTarget(params.videoFile, params.fileName);
-            problem != TargetProblem::None) {
-            throw GifTargetError(problem);
-        }
+        RequireGifTarget(params.videoFile, params.fileName);
         fit = FitGifToSize(
             source, params, clip,
             {.maxBytes = limit, .videoWidth = FVideoWidth, .videoHeight = FVideoHeight}, *this,
@@ -219,9 +216,7 @@ TConversionOutcome TFrmLumaroll::FitClipToSize(const QString& fileName) {
         if (!fit) {
             return TConversionOutcome::Cancelled;
         }
-        AtomicFile file(params.fileName);
-        file.stream().write(fit->bytes.data(), fit->bytes.size());
-        file.Commit();
+        WriteFileWhole(params.fileName, fit->bytes);
         return TConversionOutcome::Written;
     });
     if (noFit) {
@@ -247,14 +242,8 @@ void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
         return;
     }
     try {
-        if (const TargetProblem problem =
-                CheckGifTarget(videoFile_.toStdString(), fileName.toStdString());
-            problem != TargetProblem::None) {
-            throw GifTargetError(problem);
-        }
-        AtomicFile file(fileName.toStdString());
-        file.stream().write(bytes.data(), bytes.size());
-        file.Commit();
+        RequireGifTarget(videoFile_.toStdString(), fileName.toStdString());
+        WriteFileWhole(fileName.toStdString(), bytes);
     } catch (...) {
         ShowSaveFailure(std::current_exception());
         return;

@@ -235,13 +235,6 @@ void printSizeNotes(const Job& job) {
     }
 }
 
-// Writes a GIF made in memory so that it appears whole or not at all.
-void writeWhole(const TConversionParams& params, const std::vector<std::uint8_t>& bytes) {
-    AtomicFile file(params.fileName);
-    file.stream().write(bytes.data(), bytes.size());
-    file.Commit();
-}
-
 // convert --max-size: the GIF made to fit, then written.
 int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress) {
     TDecoderFrameSource source(job.decoder, job.facts.FFrameDuration);
@@ -267,7 +260,7 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
         }
         return 1;
     }
-    writeWhole(job.params, fit->bytes);
+    WriteFileWhole(job.params.fileName, fit->bytes);
     std::fprintf(stderr, "Chosen to fit %s: %s (%s).\n", SizeText(*o.maxSize).c_str(),
                  fit->chosen.c_str(),
                  SizeText(static_cast<std::int64_t>(fit->bytes.size())).c_str());
@@ -275,10 +268,7 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
 }
 
 int runConvert(const CliOptions& o) {
-    if (const TargetProblem problem = CheckGifTarget(o.video, o.output);
-        problem != TargetProblem::None) {
-        throw GifTargetError(problem);
-    }
+    RequireGifTarget(o.video, o.output);
     const std::unique_ptr<Job> job = openJob(o);
     if (!job) {
         return 1;

@@ -82,4 +82,10 @@ void AtomicFile::Commit() {
     committed_ = true;
 }
 
+void WriteFileWhole(const std::string& target, const std::vector<std::uint8_t>& bytes) {
+    AtomicFile file(target);
+    file.stream().write(bytes.data(), bytes.size());
+    file.Commit();
+}
+
 } // namespace lumaroll

@@ -2,8 +2,10 @@
 
 #include "gif/codec/FileStream.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace lumaroll {
 
@@ -28,5 +30,9 @@ private:
     std::unique_ptr<FileStream> stream_;
     bool committed_ = false;
 };
+
+// Writes bytes made in memory to target so that they appear whole or not at
+// all (through an AtomicFile); raises as AtomicFile does.
+void WriteFileWhole(const std::string& target, const std::vector<std::uint8_t>& bytes);
 
 } // namespace lumaroll

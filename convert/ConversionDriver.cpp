@@ -64,10 +64,7 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
     if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
         throw std::runtime_error(kGifTooLargeText);
     }
-    if (const TargetProblem problem = CheckGifTarget(params.videoFile, params.fileName);
-        problem != TargetProblem::None) {
-        throw GifTargetError(problem);
-    }
+    RequireGifTarget(params.videoFile, params.fileName);
     // Created before the work, so that a folder that cannot take the file
     // fails at once; removed again on every way out but success.
     AtomicFile file(params.fileName);

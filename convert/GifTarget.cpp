@@ -33,4 +33,11 @@ TargetProblem CheckGifTarget(const std::string& video, const std::string& target
     return TargetProblem::None;
 }
 
+void RequireGifTarget(const std::string& video, const std::string& target) {
+    if (const TargetProblem problem = CheckGifTarget(video, target);
+        problem != TargetProblem::None) {
+        throw GifTargetError(problem);
+    }
+}
+
 } // namespace lumaroll

@@ -33,4 +33,7 @@ private:
 // second check.
 TargetProblem CheckGifTarget(const std::string& video, const std::string& target);
 
+// CheckGifTarget, raising GifTargetError for a problem.
+void RequireGifTarget(const std::string& video, const std::string& target);
+
 } // namespace lumaroll
