@@ -62,6 +62,11 @@ public:
 
     // Opens and takes over a video file; refused files are reported.
     void LoadVideo(const QString& fileName);
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): a running
+    // conversion is cancelled without asking (its temporary file goes with
+    // it), the settings are saved at once, and the window closes as soon as
+    // the conversion has unwound.
+    void Terminate();
 
     // ProgressSink, for the seek and the conversion: the progress panel,
     // and whether Cancel was confirmed.
@@ -314,6 +319,7 @@ private:
     QString currentLanguage_;
     QString versionText_ = "3.0.0.0";
     bool watermarkStored_ = false;
+    bool watermarkRemoved_ = false; // taken away by the user in this run
     friend struct SettingsTable;
     TVideoDecoder decoder_;
     BgraImage FFrameBitmap;

@@ -2,9 +2,12 @@
 #include "FrmLumaroll.h"
 #include "IniFile.h"
 #include "Pictures.h"
+#include "convert/AtomicFile.h"
 #include "convert/Defaults.h"
+#include "picture/WatermarkPicture.h"
 #include "widgets/SpinEdit.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -45,6 +48,7 @@ void TFrmLumaroll::SelectListIndex(QComboBox* box, int index, int fallback) {
 
 void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
     watermark_ = picture;
+    watermarkRemoved_ = picture.width < 3 || picture.height < 3;
     FWMPosX = x;
     FWMPosY = y;
     LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
@@ -146,8 +150,11 @@ void TFrmLumaroll::LoadSettings() {
         currentLanguage_.clear();
     }
     LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
+    // A picture whose settings key is missing (the settings could not be
+    // read) is still the user's watermark.
     const QString picture = paths_.WatermarkFile();
-    if (watermarkStored_ && QFile::exists(picture)) {
+    const bool keyMissing = !ini.KeyExists("GIF", "WM");
+    if ((watermarkStored_ || keyMissing) && QFile::exists(picture)) {
         const QImage image = ReadWatermarkPicture(picture);
         if (!image.isNull()) {
             watermark_ = ToRgbaImage(image);
@@ -158,35 +165,47 @@ void TFrmLumaroll::LoadSettings() {
 }
 
 void TFrmLumaroll::SaveSettings() {
-    // One guarded pass: the first write that fails ends it, silently.
+    // Every change goes to the file in one atomic write, after the picture
+    // it names: a failing disk leaves the old file and picture as they were.
     IniFile ini(paths_.OptionsFile().toStdString());
-    const auto& keys = SettingsTable::keys();
-    for (const SettingKey& k : keys) {
-        if (k.written && std::string(k.section) == "GIF" &&
-            !ini.WriteString(k.section, k.key, k.value(*this))) {
-            return;
+    for (const SettingKey& k : SettingsTable::keys()) {
+        if (k.written) {
+            ini.SetString(k.section, k.key, k.value(*this));
         }
     }
     const QString picture = paths_.WatermarkFile();
-    if (watermark_.width < 3 || watermark_.height < 3) {
-        if (!ini.WriteString("GIF", "WMPosX", "0") || !ini.WriteString("GIF", "WMPosY", "0") ||
-            !ini.WriteString("GIF", "WM", "")) {
-            return;
+    const bool hasWatermark = watermark_.width >= 3 && watermark_.height >= 3;
+    if (hasWatermark) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        bool written = ToQImage(watermark_).save(&buffer, "PNG");
+        if (written) {
+            QDir().mkpath(paths_.SettingsDir + "Temp");
+            try {
+                WriteFileWhole(picture.toStdString(), {png.begin(), png.end()});
+            } catch (const std::exception& e) {
+                qWarning("Lumaroll: the watermark could not be kept: %s", e.what());
+                written = false;
+            }
         }
-        QFile::remove(picture);
-    } else {
-        if (!ini.WriteString("GIF", "WMPosX", std::to_string(FWMPosX)) ||
-            !ini.WriteString("GIF", "WMPosY", std::to_string(FWMPosY)) ||
-            !ini.WriteString("GIF", "WM", "Temp/wp.png")) {
-            return;
+        if (written) {
+            ini.SetString("GIF", "WMPosX", std::to_string(FWMPosX));
+            ini.SetString("GIF", "WMPosY", std::to_string(FWMPosY));
+            ini.SetString("GIF", "WM", "Temp/wp.png");
         }
-        QDir().mkpath(paths_.SettingsDir + "Temp");
-        ToQImage(watermark_).save(picture, "PNG");
+    } else if (watermarkRemoved_) {
+        // Only a watermark the user took away in this run is forgotten; one
+        // that could not be read stays where it is.
+        ini.SetString("GIF", "WMPosX", "0");
+        ini.SetString("GIF", "WMPosY", "0");
+        ini.SetString("GIF", "WM", "");
     }
-    for (const SettingKey& k : keys) {
-        if (k.written && std::string(k.section) == "LANGUAGE") {
-            ini.WriteString(k.section, k.key, k.value(*this));
-        }
+    if (!ini.Save()) {
+        qWarning("Lumaroll: the settings could not be written to %s",
+                 qPrintable(paths_.OptionsFile()));
+    } else if (!hasWatermark && watermarkRemoved_) {
+        QFile::remove(picture);
     }
 }
 

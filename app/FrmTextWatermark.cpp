@@ -2,6 +2,7 @@
 
 #include "LanguageSection.h"
 #include "UserDialogs.h"
+#include "convert/AtomicFile.h"
 #include "widgets/Controls.h"
 #include "widgets/LayerView.h"
 
@@ -19,7 +20,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSpinBox>
 
@@ -528,10 +528,13 @@ bool TFrmTextWatermark::RenderTextPicture(QImage& picture) {
                                                       {"transparency", transparency}}},
                            {"texts", list}};
     QDir().mkpath(QFileInfo(workspaceFile_).absolutePath());
-    QSaveFile file(workspaceFile_);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(root).toJson());
-        file.commit();
+    // Replaced whole or not at all, as the settings and the GIF are.
+    const QByteArray json = QJsonDocument(root).toJson();
+    try {
+        WriteFileWhole(workspaceFile_.toStdString(), {json.begin(), json.end()});
+    } catch (const std::exception& e) {
+        // The old workspace stays; the watermark itself still reaches the window.
+        dialogs_.ShowError(this, windowTitle(), QString::fromUtf8(e.what()));
     }
     // The background in its colour with the chosen transparency, the texts
     // drawn over it into colour and alpha.

@@ -1,10 +1,13 @@
 #include "IniFile.h"
 
+#include "convert/AtomicFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <unistd.h>
 
 namespace lumaroll {
 
@@ -173,17 +176,16 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
     return ParseProfileInteger(ReadString(section, key, ""), value) ? value != 0 : fallback;
 }
 
-bool IniFile::WriteString(const std::string& section, const std::string& key,
-                          const std::string& value) {
-    if (cut_) {
-        return false;
+void IniFile::SetString(const std::string& section, const std::string& key,
+                        const std::string& value) {
+    if (unsaved_.empty()) {
+        unsaved_ = lines_;
     }
-    std::vector<std::string> text = lines_;
+    std::vector<std::string>& text = unsaved_;
     const std::string entry = key + "=" + value;
     bool inside = false;
     std::optional<std::size_t> sectionEnd;
-    bool written = false;
-    for (std::size_t i = 0; i < text.size() && !written; ++i) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (auto s = sectionOf(text[i])) {
             if (inside) {
                 break;
@@ -197,31 +199,54 @@ bool IniFile::WriteString(const std::string& section, const std::string& key,
         if (inside) {
             if (auto e = entryOf(text[i]); e && sameName(e->first, key)) {
                 text[i] = entry;
-                written = true;
-            } else if (!trim(text[i]).empty()) {
+                return;
+            }
+            if (!trim(text[i]).empty()) {
                 sectionEnd = i + 1;
             }
         }
     }
-    if (!written) {
-        if (sectionEnd) {
-            text.insert(text.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
-        } else {
-            text.push_back("[" + section + "]");
-            text.push_back(entry);
-        }
+    if (sectionEnd) {
+        text.insert(text.begin() + static_cast<std::ptrdiff_t>(*sectionEnd), entry);
+    } else {
+        text.push_back("[" + section + "]");
+        text.push_back(entry);
     }
-    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : text) {
-        out << line << "\n";
-    }
-    out.flush();
-    if (!out) {
+}
+
+bool IniFile::Save() {
+    // A file the user made read-only stays as it is, although the atomic
+    // rename could replace it.
+    if (cut_ || (access(path_.c_str(), F_OK) == 0 && access(path_.c_str(), W_OK) != 0)) {
+        unsaved_.clear();
         return false;
     }
-    lines_ = std::move(text);
-    index();
+    std::string bytes;
+    for (const std::string& line : unsaved_.empty() ? lines_ : unsaved_) {
+        bytes += line;
+        bytes += '\n';
+    }
+    try {
+        WriteFileWhole(path_, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    } catch (const std::exception&) {
+        unsaved_.clear();
+        return false;
+    }
+    if (!unsaved_.empty()) {
+        lines_ = std::move(unsaved_);
+        unsaved_.clear();
+        index();
+    }
     return true;
+}
+
+bool IniFile::WriteString(const std::string& section, const std::string& key,
+                          const std::string& value) {
+    if (cut_) {
+        return false;
+    }
+    SetString(section, key, value);
+    return Save();
 }
 
 } // namespace lumaroll

@@ -12,7 +12,8 @@ namespace lumaroll {
 // rules: section and key names match without regard to letter case, blanks
 // around a value are dropped, a value in matching quotes loses them, values
 // are read up to 2047 characters; writing replaces a key in place or appends
-// it (and its section), creating the file when needed.
+// it (and its section), creating the file when needed. A write replaces the
+// file whole, never key by key.
 //
 // The file is read once, when the object is made, and kept in memory:
 // lookups do not read it again, and each write rewrites it from memory. At
@@ -35,8 +36,13 @@ public:
     // The key/value lines of a section in file order (values as read).
     std::vector<std::pair<std::string, std::string>> ReadSection(const std::string& section) const;
 
-    // False when the file cannot be written (or was too large to keep whole).
+    // Sets a key and writes the file; false when the file cannot be written
+    // (or was too large to keep whole). The file is replaced whole (see
+    // AtomicFile): a failed write leaves the old file as it was.
     bool WriteString(const std::string& section, const std::string& key, const std::string& value);
+    // Sets a key in memory only; Save writes every such change at once.
+    void SetString(const std::string& section, const std::string& key, const std::string& value);
+    bool Save();
 
     static constexpr std::size_t kMaxValue = 2047;
     static constexpr std::size_t kMaxFileSize = 4 << 20;
@@ -49,7 +55,8 @@ private:
 
     std::string path_;
     std::vector<std::string> lines_;
-    bool cut_ = false; // part of the file was not read
+    std::vector<std::string> unsaved_; // lines_ with the changes not yet saved
+    bool cut_ = false;                 // part of the file was not read
     // Lower-case section name -> its entries (key as written, cleaned value)
     // in file order, over every section of that name.
     std::map<std::string, std::vector<std::pair<std::string, std::string>>> sections_;

@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QTextStream>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace lumaroll;
 
@@ -40,6 +42,11 @@ public:
         QFile file(path(name));
         file.open(QIODevice::ReadOnly);
         return QString::fromUtf8(file.readAll());
+    }
+    QByteArray bytes(const QString& name) const {
+        QFile file(path(name));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
     }
     // Copies the packs the program ships.
     void shippedPacks() const {
@@ -172,6 +179,54 @@ private slots:
         const IniFile ini(folder.path("Options.ini").toStdString());
         QCOMPARE(ini.ReadString("GIF", "WM", "x"), std::string());
         QCOMPARE(ini.ReadInteger("GIF", "WMPosX", 9), 0);
+    }
+
+    void aFailingDiskKeepsSettingsAndWatermark() {
+        ProgramFolder folder;
+        RgbaImage mark;
+        mark.resize(12, 6);
+        std::fill(mark.pixels.begin(), mark.pixels.end(), 200);
+        {
+            auto f = folder.window();
+            f->SpinEditScale->setValue(30);
+            f->SetWatermark(mark, 4, 5);
+        }
+        const QByteArray settings = folder.bytes("Options.ini");
+        const QByteArray picture = folder.bytes("Temp/wp.png");
+        QVERIFY(!settings.isEmpty() && !picture.isEmpty());
+        {
+            // Writes fail as on a full disk or quota (the program ignores
+            // SIGXFSZ): the close changes nothing, byte for byte.
+            auto f = folder.window();
+            f->SpinEditScale->setValue(45);
+            RgbaImage other = mark;
+            other.resize(20, 20);
+            f->SetWatermark(other, 1, 1);
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit before{};
+            getrlimit(RLIMIT_FSIZE, &before);
+            rlimit none = before;
+            none.rlim_cur = 0;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+            f.reset();
+            setrlimit(RLIMIT_FSIZE, &before);
+        }
+        QCOMPARE(folder.bytes("Options.ini"), settings);
+        QCOMPARE(folder.bytes("Temp/wp.png"), picture);
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden) +
+                                 QDir(folder.path("Temp")).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(left, (QStringList{"Options.ini", "wp.png"}));
+
+        // Settings that cannot be read (an empty file left by an older
+        // version) never cost the stored watermark.
+        folder.write("Options.ini", "");
+        {
+            auto f = folder.window();
+            QCOMPARE(f->Watermark().width, 12);
+        }
+        QCOMPARE(folder.bytes("Temp/wp.png"), picture);
+        QCOMPARE(IniFile(folder.path("Options.ini").toStdString()).ReadString("GIF", "WM", ""),
+                 std::string("Temp/wp.png"));
     }
 
     void unwritableSettings() {
