@@ -213,11 +213,7 @@ TConversionOutcome TFrmLumaroll::FitClipToSize(const QString& fileName) {
             source, params, clip,
             {.maxBytes = limit, .videoWidth = FVideoWidth, .videoHeight = FVideoHeight}, *this,
             noFit);
-        if (!fit) {
-            return TConversionOutcome::Cancelled;
-        }
-        WriteFileWhole(params.fileName, fit->bytes);
-        return TConversionOutcome::Written;
+        return fit ? TConversionOutcome::Written : TConversionOutcome::Cancelled;
     });
     if (noFit) {
         dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_NoFit"].arg(limitText));
@@ -289,9 +285,12 @@ void TFrmLumaroll::ShowSaveFailure(const std::exception_ptr& failure) {
     try {
         std::rethrow_exception(failure);
     } catch (const GifTargetError& e) {
-        const char* key =
-            e.problem() == TargetProblem::SameAsVideo ? "MS_InfoSameFile" : "MS_InfoNotFile";
-        dialogs_->ShowError(this, messages_["MS_Error"], messages_[key]);
+        const TargetProblem problem = e.problem();
+        const QString text = problem == TargetProblem::SameAsVideo ? messages_["MS_InfoSameFile"]
+                             : problem == TargetProblem::NotRegularFile
+                                 ? messages_["MS_InfoNotFile"]
+                                 : QString::fromUtf8(e.what());
+        dialogs_->ShowError(this, messages_["MS_Error"], text);
     } catch (const std::exception& e) {
         dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "UserDialogs.h"
 #include "convert/FrameScaler.h"
+#include "picture/WatermarkPicture.h"
 #include "widgets/Controls.h"
 #include "widgets/LayerView.h"
 
@@ -16,30 +17,6 @@
 #include <algorithm>
 
 namespace lumaroll {
-
-namespace {
-
-// A watermark picture larger than this is refused: it would only be
-// squeezed to 500 x 500 at most, and reading it could take gigabytes.
-constexpr int kPictureSideMax = 16384;
-constexpr qint64 kPicturePixelsMax = 64LL * 1024 * 1024;
-
-} // namespace
-
-QImage ReadWatermarkPicture(const QString& fileName) {
-    QImageReader reader(fileName);
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid() || size.width() > kPictureSideMax ||
-        size.height() > kPictureSideMax ||
-        static_cast<qint64>(size.width()) * size.height() > kPicturePixelsMax) {
-        return {};
-    }
-    QImage image;
-    if (!reader.read(&image) || image.isNull()) {
-        return {};
-    }
-    return image.convertToFormat(QImage::Format_RGBA8888);
-}
 
 QString WatermarkPictureFilter() {
     const QList<QByteArray> readable = QImageReader::supportedImageFormats();

@@ -90,9 +90,6 @@ bool RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs, const TMessages&
                         const TWatermarkDialogSetup& setup, RgbaImage& watermark, int& posX,
                         int& posY);
 
-// Reads a picture file with its alpha channel; a null image when the file
-// is no picture, cannot be read or is unreasonably large.
-QImage ReadWatermarkPicture(const QString& fileName);
 // The open-picture dialog's filter: PNG first, then the other formats this
 // machine's Qt reads.
 QString WatermarkPictureFilter();

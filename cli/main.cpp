@@ -8,6 +8,7 @@
 #include "convert/SizeEstimate.h"
 #include "convert/SizeFit.h"
 #include "convert/SizeRule.h"
+#include "picture/WatermarkPicture.h"
 #include "video/DecoderFrameSource.h"
 #include "video/MediaTime.h"
 #include "video/VideoDecoder.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -111,21 +113,16 @@ std::int64_t markAt(TVideoDecoder& decoder, std::int64_t target, double frameMs)
     return last == kNoTime ? 0 : last;
 }
 
+// The watermark picture, read as the window reads it (with the same limits,
+// checked from the picture's header before anything is decoded).
 RgbaImage loadWatermark(const std::string& path) {
-    TVideoDecoder reader;
-    BgraImage picture;
-    if (!reader.OpenFile(path) || !reader.DecodeNextFrame() || !reader.CopyFrameTo(picture)) {
-        throw std::runtime_error("Can not read the watermark picture \"" + path + "\"");
+    std::optional<RgbaImage> mark = ReadWatermarkRgba(path);
+    if (!mark) {
+        throw std::runtime_error("Can not read the watermark picture \"" + path +
+                                 "\" (no picture, or larger than 16384 pixels a side or 64 "
+                                 "megapixels)");
     }
-    RgbaImage mark;
-    mark.resize(picture.width, picture.height);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(picture.width) * picture.height; ++i) {
-        mark.pixels[4 * i] = picture.pixels[4 * i + 2];
-        mark.pixels[4 * i + 1] = picture.pixels[4 * i + 1];
-        mark.pixels[4 * i + 2] = picture.pixels[4 * i];
-        mark.pixels[4 * i + 3] = picture.pixels[4 * i + 3];
-    }
-    return mark;
+    return std::move(*mark);
 }
 
 // The size options as the window would hold them; raises a usage error for
@@ -260,15 +257,13 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
         }
         return 1;
     }
-    WriteFileWhole(job.params.fileName, fit->bytes);
     std::fprintf(stderr, "Chosen to fit %s: %s (%s).\n", SizeText(*o.maxSize).c_str(),
-                 fit->chosen.c_str(),
-                 SizeText(static_cast<std::int64_t>(fit->bytes.size())).c_str());
+                 fit->chosen.c_str(), SizeText(fit->bytes).c_str());
     return 0;
 }
 
 int runConvert(const CliOptions& o) {
-    RequireGifTarget(o.video, o.output);
+    RequireGifTarget(o.video, o.output, o.watermark);
     const std::unique_ptr<Job> job = openJob(o);
     if (!job) {
         return 1;

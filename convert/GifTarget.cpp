@@ -8,6 +8,8 @@ const char* TargetProblemText(TargetProblem problem) {
     switch (problem) {
     case TargetProblem::SameAsVideo:
         return "The GIF can not be saved over the video it is made from.";
+    case TargetProblem::SameAsPicture:
+        return "The GIF can not be saved over the watermark picture.";
     case TargetProblem::NotRegularFile:
         return "The GIF can only be saved as a regular file.";
     default:
@@ -15,7 +17,19 @@ const char* TargetProblemText(TargetProblem problem) {
     }
 }
 
-TargetProblem CheckGifTarget(const std::string& video, const std::string& target) {
+namespace {
+
+// True when name is an existing file that is the same file as out.
+bool sameFile(const std::string& name, const struct stat& out) {
+    struct stat in {};
+    return !name.empty() && stat(name.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+           in.st_ino == out.st_ino;
+}
+
+} // namespace
+
+TargetProblem CheckGifTarget(const std::string& video, const std::string& target,
+                             const std::string& picture) {
     struct stat out {};
     if (stat(target.c_str(), &out) != 0) {
         // Nothing there yet (or a dangling link): the write creates it, and
@@ -25,16 +39,18 @@ TargetProblem CheckGifTarget(const std::string& video, const std::string& target
     if (!S_ISREG(out.st_mode)) {
         return TargetProblem::NotRegularFile;
     }
-    struct stat in {};
-    if (!video.empty() && stat(video.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
-        in.st_ino == out.st_ino) {
+    if (sameFile(video, out)) {
         return TargetProblem::SameAsVideo;
+    }
+    if (sameFile(picture, out)) {
+        return TargetProblem::SameAsPicture;
     }
     return TargetProblem::None;
 }
 
-void RequireGifTarget(const std::string& video, const std::string& target) {
-    if (const TargetProblem problem = CheckGifTarget(video, target);
+void RequireGifTarget(const std::string& video, const std::string& target,
+                      const std::string& picture) {
+    if (const TargetProblem problem = CheckGifTarget(video, target, picture);
         problem != TargetProblem::None) {
         throw GifTargetError(problem);
     }

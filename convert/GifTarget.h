@@ -9,6 +9,7 @@ namespace lumaroll {
 enum class TargetProblem {
     None,
     SameAsVideo,    // the name is the video being converted (also through links)
+    SameAsPicture,  // the name is the watermark picture (also through links)
     NotRegularFile, // the name is a device, a pipe, a folder, ...
 };
 
@@ -29,11 +30,13 @@ private:
 // Checks a target name against the video it is made from: a name that does
 // not exist yet is fine, an existing one must be a regular file (links are
 // followed) other than the video itself (same device and inode, so hard and
-// symbolic links to the video are caught too). An empty video name skips the
-// second check.
-TargetProblem CheckGifTarget(const std::string& video, const std::string& target);
+// symbolic links to the video are caught too), and other than the watermark
+// picture, when one is named. An empty name skips its check.
+TargetProblem CheckGifTarget(const std::string& video, const std::string& target,
+                             const std::string& picture = {});
 
 // CheckGifTarget, raising GifTargetError for a problem.
-void RequireGifTarget(const std::string& video, const std::string& target);
+void RequireGifTarget(const std::string& video, const std::string& target,
+                      const std::string& picture = {});
 
 } // namespace lumaroll

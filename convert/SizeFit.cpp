@@ -1,11 +1,12 @@
 #include "SizeFit.h"
 
-#include "gif/codec/MemoryStream.h"
+#include "AtomicFile.h"
 #include "video/FrameSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace lumaroll {
@@ -43,6 +44,8 @@ public:
 
     // The fitted GIF; nothing with stopped_ or noFit_ set.
     std::optional<TSizeFit> Run() {
+        // The target's folder must take a file before any estimate is made.
+        { const AtomicFile probe(original_.fileName); }
         TConversionParams current = original_;
         auto estimate = estimateOf(current);
         if (!estimate) {
@@ -81,18 +84,21 @@ public:
                 }
             }
         }
-        // Convert; while the GIF is too large, one more step down.
+        // Convert into the target's temporary file (created first, so that
+        // a folder that cannot take it fails before any work); while the
+        // GIF is too large, one more step down into a fresh one.
+        auto file = std::make_unique<AtomicFile>(original_.fileName);
         for (;;) {
-            MemoryStream out;
             const TConversionOutcome outcome =
-                ConvertClipToStream(source_, current, clip_, sink_, out);
+                ConvertClipToStream(source_, current, clip_, sink_, file->stream());
             if (outcome != TConversionOutcome::Written) {
                 return std::nullopt;
             }
-            const auto size = static_cast<std::int64_t>(out.bytes().size());
+            const std::int64_t size = file->stream().seek(0, SeekOrigin::Current);
             tell("converted with " + DescribeSettings(current) + ": " + SizeText(size));
             if (size <= limit_.maxBytes) {
-                return TSizeFit{current, out.takeBytes(), DescribeSettings(current)};
+                file->Commit();
+                return TSizeFit{current, size, DescribeSettings(current)};
             }
             auto next = stepDown(current, kAim * static_cast<double>(limit_.maxBytes) /
                                               static_cast<double>(size));
@@ -101,6 +107,8 @@ public:
                 return std::nullopt;
             }
             current = *next;
+            file.reset();
+            file = std::make_unique<AtomicFile>(original_.fileName);
         }
     }
 
@@ -124,7 +132,15 @@ private:
             // Bytes follow the pixel count, the square of the scale.
             auto s = static_cast<int>(std::floor(scale * std::sqrt(ratio)));
             s = std::clamp(s, scaleFloor_, scale - 1);
-            return atScale(params, original_.size, s, limit_);
+            TConversionParams next = atScale(params, original_.size, s, limit_);
+            if (next.size.scale < scale) {
+                return next;
+            }
+            // The size rule holds a side at its minimum: no smaller scale
+            // exists, so the next knob takes over. Every step lowers the
+            // scale or the colours or raises the sampling step, so the fit
+            // always ends.
+            scaleFloor_ = scale;
         }
         if (params.colors > kFitColorsMin) {
             TConversionParams next = params;

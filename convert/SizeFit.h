@@ -28,14 +28,17 @@ struct TSizeLimit {
 
 // What a fit chose and made.
 struct TSizeFit {
-    TConversionParams params;        // the settings the GIF was made with
-    std::vector<std::uint8_t> bytes; // the GIF, at most the limit
-    std::string chosen;              // "scale 14%, 64 colours, every 4th frame"
+    TConversionParams params; // the settings the GIF was made with
+    std::int64_t bytes = 0;   // the GIF's size, at most the limit
+    std::string chosen;       // "scale 14%, 64 colours, every 4th frame"
 };
 
-// Converts the clip into a GIF of at most limit.maxBytes bytes: from
+// Converts the clip into a GIF of at most limit.maxBytes bytes, written to
+// params.fileName (whole or not at all, see AtomicFile; the caller checks
+// the target first): from
 // estimates, the largest scale, then the most colours, then the smallest
-// sampling step whose GIF fits; it converts (in memory) and, should the
+// sampling step whose GIF fits; it converts (into the temporary file, so
+// memory stays flat) and, should the
 // GIF still be too large, steps down once more and converts again, until
 // it fits. Nothing when even the smallest settings do not fit (noFit set)
 // or when the sink stops it. note receives a line for each step.

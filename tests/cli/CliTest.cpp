@@ -1,5 +1,6 @@
 // lumaroll-cli as a script would use it: exit codes, messages, the written
 // file checked with giflib, and Ctrl+C.
+#include "CliRun.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
@@ -12,26 +13,9 @@ namespace lumaroll {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result cli(const std::string& args) {
-    test::TempDir dir;
-    Result r;
-    r.status = test::runCommand(
-        std::string(LUMAROLL_CLI) + " " + args + " 2>'" + dir.file("err") + "'", &r.out);
-    test::runCommand("cat '" + dir.file("err") + "'", &r.err);
-    return r;
-}
-
-std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::cli;
+using test::contents;
+using test::Result;
 
 class Cli : public ::testing::Test {
 protected:

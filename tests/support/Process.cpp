@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace lumaroll::test {
 
@@ -23,6 +25,24 @@ int runCommand(const std::string& command, std::string* output) {
     }
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Measured runMeasured(const std::string& command) {
+    const std::string quiet = "exec >/dev/null 2>&1; " + command;
+    const pid_t child = fork();
+    if (child < 0) {
+        return {-1, 0};
+    }
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", quiet.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child) {
+        return {-1, 0};
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
 }
 
 bool haveProgram(const std::string& name) {

@@ -8,6 +8,14 @@ namespace lumaroll::test {
 // printed on standard output.
 int runCommand(const std::string& command, std::string* output = nullptr);
 
+// Runs a shell command with its output discarded; its exit status and the
+// peak memory (resident set, KiB) of it and everything it waited for.
+struct Measured {
+    int status;
+    long peakKiB;
+};
+Measured runMeasured(const std::string& command);
+
 // True when the named program is on the PATH.
 bool haveProgram(const std::string& name);
 
