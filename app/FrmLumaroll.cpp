@@ -255,6 +255,17 @@ void TFrmLumaroll::EnableVideoControls(bool enable) {
     FLoading = false;
 }
 
+void TFrmLumaroll::Terminate() {
+    if (FConverting) {
+        FCancelRequested = true;
+        closeRequested_ = true;
+    }
+    SaveSettings();
+    if (!FConverting) {
+        close();
+    }
+}
+
 void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     // A running conversion is never torn down: the user is asked whether to
     // cancel it, and the window closes once the cancel is done.

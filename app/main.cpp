@@ -1,5 +1,6 @@
 // Lumaroll: turns a clip of a video into an animated GIF.
 #include "FrmLumaroll.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -15,6 +16,14 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName("lumaroll");
 
     lumaroll::TFrmLumaroll window;
+    // Ended by the system or the terminal: cancel, save, then leave every
+    // event loop, modal dialogs' included, so that the window is destroyed
+    // normally.
+    lumaroll::TerminationSignals endSignals;
+    QObject::connect(&endSignals, &lumaroll::TerminationSignals::Received, &window, [&window] {
+        window.Terminate();
+        QCoreApplication::exit(0);
+    });
     window.show();
     const QStringList args = QApplication::arguments();
     if (args.size() > 1 && QFileInfo::exists(args.at(1))) {

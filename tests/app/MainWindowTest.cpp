@@ -2,6 +2,8 @@
 // save checks, marks, stepping, the picture's place, and whole saves.
 #include "FakeDialogs.h"
 #include "FrmLumaroll.h"
+#include "IniFile.h"
+#include "TerminationSignals.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/ProbeFrames.h"
@@ -20,6 +22,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <filesystem>
 #include <memory>
 
@@ -284,6 +287,32 @@ private slots:
         QVERIFY(!f.Converting());
         QVERIFY(f.TrackBarPlay->isEnabled());
         // Close asked to cancel; the window closes once the cancel is done.
+        QTRY_VERIFY(!f.isVisible());
+    }
+
+    void aTerminationSignalCancelsSavesAndCloses() {
+        // SIGTERM during a save: no question, no temporary file, the
+        // settings written, the window closed.
+        Window w = withVideo(oneKey_);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+        f.BtnSetEndClick();
+        f.SpinEditScale->setValue(37);
+        const QString gif = QString::fromStdString(dir_->file("terminated.gif"));
+        w.dialogs->saveAnswer = gif;
+        TerminationSignals endSignals;
+        connect(&endSignals, &TerminationSignals::Received, &f, [&f] { f.Terminate(); });
+        QTimer::singleShot(0, &f, [] { std::raise(SIGTERM); });
+        f.BtnSaveClick();
+        QVERIFY(w.dialogs->questions.isEmpty());
+        QVERIFY(!QFile::exists(gif));
+        for (const auto& entry : std::filesystem::directory_iterator(dir_->path())) {
+            QVERIFY2(entry.path().filename().string().find("terminated.gif") == std::string::npos,
+                     "no temporary file is left");
+        }
+        const IniFile ini(dir_->file("Options.ini"));
+        QCOMPARE(ini.ReadInteger("GIF", "Scale", 0), 37);
         QTRY_VERIFY(!f.isVisible());
     }
 
