@@ -34,8 +34,9 @@ TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& in
     int h = ScaledSize(videoHeight, s);
 
     if ((w < 10 || h < 10) && videoWidth > 0 && videoHeight > 0) {
-        const int s1 = w < 10 ? 1000 / videoWidth : s;
-        const int s2 = h < 10 ? 1000 / videoHeight : s;
+        // The smallest scale whose side is at least 10: s * side >= 1000.
+        const int s1 = w < 10 ? (1000 + videoWidth - 1) / videoWidth : s;
+        const int s2 = h < 10 ? (1000 + videoHeight - 1) / videoHeight : s;
         s = spin(std::max(s1, s2), kScaleMin, kScaleMax);
         w = ScaledSize(videoWidth, s);
         h = ScaledSize(videoHeight, s);

@@ -40,13 +40,11 @@ inline constexpr const char* kGifTooLargeText =
 
 // Keeps the size options consistent with each other and with a video of
 // videoWidth x videoHeight: raises a scale that gives a side below 10
-// pixels as far as whole quotients allow, bounds width and X by the scaled
-// width and height and Y by the scaled height, keeps a cut-out window inside
-// the scaled frame, and without custom makes the GIF the whole scaled frame.
-// It also lowers a scale that would make a scaled side wider than a GIF can
-// be (kGifSideMax).
-// A spin edit keeps its value within its bounds; when an upper bound falls
-// below the lower one, the upper bound wins.
+// pixels to the smallest scale that gives 10 (as far as 500 % allows), bounds width and X by the
+// scaled width and height and Y by the scaled height, keeps a cut-out window inside the scaled
+// frame, and without custom makes the GIF the whole scaled frame. It also lowers a scale that would
+// make a scaled side wider than a GIF can be (kGifSideMax). A spin edit keeps its value within its
+// bounds; when an upper bound falls below the lower one, the upper bound wins.
 TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& options);
 
 // The scaled frame's size: scale x video size div 100.
