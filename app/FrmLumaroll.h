@@ -111,6 +111,8 @@ public:
     QString VersionText() const { return versionText_; }
     int MaxFrameCountAsk() const { return FMaxFrameCountAsk; }
     int MaxWHAsk() const { return FMaxWHAsk; }
+    int MaxSizeKB() const { return FMaxSizeKB; }
+    int Lossy() const { return FLossy; }
     // The watermark picture held by ImageWM, and its position.
     const RgbaImage& Watermark() const { return watermark_; }
     void SetWatermark(const RgbaImage& picture, int x, int y);

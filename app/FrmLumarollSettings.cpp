@@ -72,6 +72,7 @@ void TFrmLumaroll::showWatermark() {
 struct SettingsTable {
     using V = std::variant<int, bool, std::string>;
     static int i(const V& v) { return std::get<int>(v); }
+    static int clampPosition(int p) { return std::clamp(p, -kWatermarkPosMax, kWatermarkPosMax); }
 
     static const std::vector<SettingKey>& keys() {
         static const std::vector<SettingKey> table = {
@@ -101,19 +102,19 @@ struct SettingsTable {
              [](TFrmLumaroll& f, const V& v) { f.LabelGifLoop->setChecked(std::get<bool>(v)); },
              [](TFrmLumaroll& f) { return std::string(f.LabelGifLoop->isChecked() ? "1" : "0"); }},
             {"GIF", "MaxSizeKB", 0, true,
-             [](TFrmLumaroll& f, const V& v) { f.FMaxSizeKB = std::clamp(i(v), 0, 4000000); },
+             [](TFrmLumaroll& f, const V& v) { f.FMaxSizeKB = std::clamp(i(v), 0, kMaxSizeKBMax); },
              [](TFrmLumaroll& f) { return std::to_string(f.FMaxSizeKB); }},
             {"GIF", "Lossy", kLossyOff, true,
              [](TFrmLumaroll& f, const V& v) { f.FLossy = std::clamp(i(v), kLossyOff, kLossyMax); },
              [](TFrmLumaroll& f) { return std::to_string(f.FLossy); }},
             {"GIF", "MaxFrameCountAsk", kDefaultMaxFrameCountAsk, false,
-             [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = i(v); }, nullptr},
+             [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = std::max(i(v), 0); }, nullptr},
             {"GIF", "MaxWHAsk", kDefaultMaxWHAsk, false,
-             [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = i(v); }, nullptr},
-            {"GIF", "WMPosX", 0, false, [](TFrmLumaroll& f, const V& v) { f.FWMPosX = i(v); },
-             nullptr},
-            {"GIF", "WMPosY", 0, false, [](TFrmLumaroll& f, const V& v) { f.FWMPosY = i(v); },
-             nullptr},
+             [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = std::max(i(v), 0); }, nullptr},
+            {"GIF", "WMPosX", 0, false,
+             [](TFrmLumaroll& f, const V& v) { f.FWMPosX = clampPosition(i(v)); }, nullptr},
+            {"GIF", "WMPosY", 0, false,
+             [](TFrmLumaroll& f, const V& v) { f.FWMPosY = clampPosition(i(v)); }, nullptr},
             {"GIF", "WM", std::string(), false,
              [](TFrmLumaroll& f, const V& v) {
                  f.watermarkStored_ = !std::get<std::string>(v).empty();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <unistd.h>
 
@@ -78,11 +79,14 @@ bool ParseProfileInteger(const std::string& text, int& value) {
     }
     const bool hex = t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X');
     char* end = nullptr;
-    const long v = hex ? std::strtol(t.c_str() + 2, &end, 16) : std::strtol(t.c_str(), &end, 10);
+    const long long v =
+        hex ? std::strtoll(t.c_str() + 2, &end, 16) : std::strtoll(t.c_str(), &end, 10);
     if (*end != '\0' || (hex && t.size() == 2)) {
         return false;
     }
-    value = static_cast<int>(v);
+    // Beyond the int range a number saturates instead of wrapping around.
+    value = static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return true;
 }
 

@@ -220,8 +220,8 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.watermark = value();
         } else if (a == "--wm-pos") {
             const auto [x, y] = splitPair(a, value(), ',');
-            o.wmX = parseInt("--wm-pos X", x, -100000, 100000);
-            o.wmY = parseInt("--wm-pos Y", y, -100000, 100000);
+            o.wmX = parseInt("--wm-pos X", x, -kWatermarkPosMax, kWatermarkPosMax);
+            o.wmY = parseInt("--wm-pos Y", y, -kWatermarkPosMax, kWatermarkPosMax);
         } else if (a == "--lossy") {
             o.lossy = parseInt(a, value(), kLossyOff, kLossyMax);
         } else if (a == "--threads") {

@@ -49,6 +49,12 @@ constexpr TLossySettings LossySettings(int level) {
 inline constexpr int kDefaultMaxFrameCountAsk = 100;
 inline constexpr int kDefaultMaxWHAsk = 500;
 
+// A watermark's place lies within this many pixels of the frame's corner,
+// either way (further out it could never show).
+inline constexpr int kWatermarkPosMax = 100000;
+// The largest size limit, in kilobytes.
+inline constexpr int kMaxSizeKBMax = 4000000;
+
 // The frame-count list's index of a sampling step: "Original video" is 1,
 // "1/2" is 2 ... "1/10" is 10.
 constexpr int SamplingIndex(int step) {

@@ -8,10 +8,13 @@ void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y) 
     if (!WatermarkPresent(watermark)) {
         return;
     }
+    // In 64 bits: a place far outside the frame must not overflow.
     const int left = std::max(x, 0);
     const int top = std::max(y, 0);
-    const int right = std::min(x + watermark.width, picture.width);
-    const int bottom = std::min(y + watermark.height, picture.height);
+    const auto right = static_cast<int>(std::min(static_cast<long long>(x) + watermark.width,
+                                                 static_cast<long long>(picture.width)));
+    const auto bottom = static_cast<int>(std::min(static_cast<long long>(y) + watermark.height,
+                                                  static_cast<long long>(picture.height)));
     for (int py = top; py < bottom; ++py) {
         const std::uint8_t* w = watermark.row(py - y) + 4 * static_cast<std::size_t>(left - x);
         std::uint8_t* p = picture.row(py) + 3 * static_cast<std::size_t>(left);

@@ -2,6 +2,7 @@
 #include "FakeDialogs.h"
 #include "FrmLumaroll.h"
 #include "IniFile.h"
+#include "convert/Defaults.h"
 #include "support/Process.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/SpinEdit.h"
@@ -18,6 +19,7 @@
 #include <QTextStream>
 #include <QtTest>
 #include <csignal>
+#include <limits>
 #include <memory>
 #include <sys/resource.h>
 
@@ -86,6 +88,25 @@ private slots:
         QCOMPARE(f->LabelPos->text(), QString("X: 0  Y: 0"));
         QCOMPARE(f->CurrentLanguage(), QString("English"));
         QVERIFY(!QFile::exists(folder.path("Options.ini"))); // reading creates nothing
+    }
+
+    void numbersBeyondTheirRangeAreClamped() {
+        // Numbers past the int range saturate instead of wrapping around,
+        // then each setting keeps to its own range.
+        ProgramFolder folder;
+        folder.write("Options.ini", "[GIF]\nMaxSizeKB=4294967297\nWMPosX=2147483647\n"
+                                    "WMPosY=-99999999999999999999\nMaxWHAsk=-5\n"
+                                    "MaxFrameCountAsk=0x7FFFFFFFFF\nLossy=4294967296\n");
+        auto f = folder.window();
+        QCOMPARE(f->MaxSizeKB(), kMaxSizeKBMax);
+        QCOMPARE(f->LabelPos->text(),
+                 QString("X: %1  Y: %2").arg(kWatermarkPosMax).arg(-kWatermarkPosMax));
+        QCOMPARE(f->MaxWHAsk(), 0);
+        QCOMPARE(f->MaxFrameCountAsk(), std::numeric_limits<int>::max());
+        QCOMPARE(f->Lossy(), kLossyMax);
+        int value = 0;
+        QVERIFY(ParseProfileInteger("4294967297", value));
+        QCOMPARE(value, std::numeric_limits<int>::max());
     }
 
     void valuesAreClampedAndWrittenBack() {

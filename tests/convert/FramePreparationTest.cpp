@@ -169,6 +169,14 @@ TEST(Watermark, BlendClipAndTooSmall) {
     DrawWatermark(opaque, wide, -50, 0);
     EXPECT_EQ(wide.row(1)[3 * 9], 255) << "the watermark's last 10 columns show";
     EXPECT_EQ(wide.row(1)[3 * 10], 0);
+
+    // Places at the ends of the int range draw nothing and overflow nothing.
+    const RgbImage untouched = wide;
+    for (const auto& [x, y] : {std::pair{INT_MAX, 0}, std::pair{0, INT_MAX}, std::pair{INT_MIN, 0},
+                               std::pair{INT_MAX - 10, INT_MAX - 1}}) {
+        DrawWatermark(opaque, wide, x, y);
+        EXPECT_EQ(wide.pixels, untouched.pixels) << x << ", " << y;
+    }
 }
 
 RgbImage randomPicture(int w, int h, int colors, unsigned seed) {
