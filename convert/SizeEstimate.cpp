@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -16,12 +15,21 @@ namespace lumaroll {
 
 namespace {
 
-// What one window measured: the bytes and display time of its frames after
-// the first.
+// The least error an estimate from windows states: its windows convert
+// without the tables the whole GIF shares and see a few frames each, which
+// on real clips puts the estimate up to about 12 % off even where the
+// windows agree with each other.
+constexpr double kLeastError = 0.12;
+
+// What one window measured: the bytes of its frames after the first.
+// The window's frames are counted as the walk takes them (frames), and as
+// the file keeps them (kept): a frame that repeats the one before vanishes
+// into its delay and costs nothing.
 struct WindowMeasure {
     double bytes = 0;
-    double hundredths = 0;
     int frames = 0;
+    int kept = 0;
+    std::vector<double> sizes; // each frame's bytes, 0 for the vanished
 };
 
 class Estimator {
@@ -34,14 +42,21 @@ public:
         const double frameUs = std::max(clip_.FFrameDuration, 1.0) * 1000.0;
         const auto length =
             static_cast<double>(std::max<std::int64_t>(clip_.FClipEnd - clip_.FClipStart, 0));
-        const double step = std::max(params_.samplingStep, 1);
-        const double taken = length / (frameUs * step) + 1;
-        if (taken <= setup_.exactUpToFrames) {
+        // The clip's pictures from their times where the source can read
+        // them (clips with gaps or variable rates), else from the rate.
+        const auto times = source_.PictureTimes(clip_.FClipStart, clip_.FClipEnd);
+        const std::int64_t pictures = times && !times->empty()
+                                          ? static_cast<std::int64_t>(times->size())
+                                          : std::llround(length / frameUs) + 1;
+        const std::int64_t frames = TakenFrames(pictures, params_.samplingStep);
+        if (frames <= setup_.exactUpToFrames) {
             return whole();
         }
-        const int windows = setup_.windows > 0
-                                ? setup_.windows
-                                : std::clamp(static_cast<int>(std::lround(taken / 12)), 3, 16);
+        const int windows =
+            setup_.windows > 0
+                ? setup_.windows
+                : std::clamp(static_cast<int>(std::lround(static_cast<double>(frames) / 12)), 3,
+                             16);
         progress_ = {.phase = ProgressCaption::Processing,
                      .position = 0,
                      .total = windows,
@@ -54,14 +69,18 @@ public:
         for (int j = 0; j < windows; ++j) {
             progress_.position = j;
             ReportOrStop(sink_, progress_);
-            const auto target = clip_.FClipStart + static_cast<std::int64_t>(length * j / windows);
+            // Windows spread evenly over the clip's pictures.
+            const std::int64_t target =
+                times && !times->empty()
+                    ? (*times)[static_cast<std::size_t>(pictures * j / windows)]
+                    : clip_.FClipStart + static_cast<std::int64_t>(length * j / windows);
             if (j > 0 && !source_.SkipForwardTo(target, sink_)) {
                 ReportOrStop(sink_, progress_); // a stop, or the end of the stream
                 break;
             }
             measured.push_back(window(j == 0));
         }
-        return combine(measured, length + frameUs);
+        return combine(measured, frames, length + frameUs);
     }
 
     struct StartMissed {};
@@ -84,9 +103,9 @@ private:
     // also gives the header and the clip's first frame.
     WindowMeasure window(bool first) {
         MemoryStream out;
-        // The display time of the window's frames after the first: frames
-        // that repeat the one before vanish into its delay in the file, so
-        // the time is taken from the walk, not from the file.
+        // The delays as the walk gives them (frames that repeat the one
+        // before vanish into its delay in the file): the first one is the
+        // clip's first frame's.
         std::vector<int> delays;
         {
             TFramePipeline pipeline(out, FrameOptionsOf(params_, clip_),
@@ -119,59 +138,76 @@ private:
         WindowMeasure m;
         for (std::size_t i = 1; i < index.frames.size(); ++i) {
             m.bytes += static_cast<double>(index.frames[i].size);
-            ++m.frames;
+            m.sizes.push_back(static_cast<double>(index.frames[i].size));
+            ++m.kept;
         }
-        m.hundredths = std::accumulate(delays.begin() + 1, delays.end(), 0.0);
+        m.frames = std::max(static_cast<int>(delays.size()) - 1, m.kept);
+        m.sizes.resize(static_cast<std::size_t>(m.frames), 0.0);
         return m;
     }
 
-    // The figures of the whole clip from the windows' measures; lengthUs
-    // is the clip's media length.
-    TSizeEstimate combine(const std::vector<WindowMeasure>& measured, double lengthUs) const {
+    // The figures of the whole clip from the windows' measures: the bytes
+    // per frame they saw stand for each of the clip's frames after the
+    // first; lengthUs is the clip's media length.
+    TSizeEstimate combine(const std::vector<WindowMeasure>& measured, std::int64_t frames,
+                          double lengthUs) const {
         double bytes = 0;
-        double hundredths = 0;
-        double frames = 0;
+        double seenFrames = 0;
+        double seenKept = 0;
         for (const WindowMeasure& m : measured) {
             bytes += m.bytes;
-            hundredths += m.hundredths;
-            frames += m.frames;
+            seenFrames += m.frames;
+            seenKept += m.kept;
         }
-        const double total = std::max(std::nearbyint(lengthUs * params_.speedFactor / 10000.0),
-                                      static_cast<double>(firstHundredths_));
-        const double rest = total - firstHundredths_;
-        const double rate = hundredths > 0 ? bytes / hundredths : 0;
-        const double restBytes = rate * rest;
+        const double perFrame = seenFrames > 0 ? bytes / seenFrames : 0;
+        const auto restFrames = static_cast<double>(frames - 1);
+        const double restBytes = perFrame * restFrames;
         TSizeEstimate estimate;
         estimate.bytes =
             std::llround(headerBytes_ + firstBytes_ + restBytes + 1); // and the trailer
-        estimate.frames = 1 + (hundredths > 0 ? std::llround(frames / hundredths * rest) : 0);
-        estimate.hundredths = static_cast<std::int64_t>(total);
-        estimate.relativeError = restBytes > 0 ? spread(measured, rate, hundredths / rest) *
-                                                     restBytes / static_cast<double>(estimate.bytes)
-                                               : 0;
+        estimate.frames =
+            1 + (seenFrames > 0 ? std::llround(restFrames * seenKept / seenFrames) : 0);
+        estimate.hundredths = static_cast<std::int64_t>(
+            std::max(std::nearbyint(lengthUs * params_.speedFactor / 10000.0),
+                     static_cast<double>(firstHundredths_)));
+        estimate.relativeError = restBytes > 0
+                                     ? spread(measured, perFrame, seenFrames / restFrames) *
+                                           restBytes / static_cast<double>(estimate.bytes)
+                                     : 0;
         return estimate;
     }
 
-    // The expected relative error of the rate: twice the standard error of
-    // the windows' rates (weighted by their display time), with the share
-    // of the clip the windows saw taken into account, and never below 3 %.
-    static double spread(const std::vector<WindowMeasure>& measured, double rate, double seen) {
+    // The expected relative error of the bytes per frame: twice its
+    // standard error, with the share of the clip the windows saw taken into
+    // account, and never below kLeastError. The standard error is the larger of the
+    // windows' (weighted by their frames) and the single frames' (a few
+    // costly frames, such as those after a cut or a gap in time, weigh
+    // more there).
+    static double spread(const std::vector<WindowMeasure>& measured, double perFrame, double seen) {
         const auto k = static_cast<double>(measured.size());
         double variance = 0;
         double weights = 0;
+        double frameVariance = 0;
+        double n = 0;
         for (const WindowMeasure& m : measured) {
-            if (m.hundredths > 0) {
-                const double r = m.bytes / m.hundredths;
-                variance += m.hundredths * (r - rate) * (r - rate);
-                weights += m.hundredths;
+            if (m.frames > 0) {
+                const double r = m.bytes / m.frames;
+                variance += m.frames * (r - perFrame) * (r - perFrame);
+                weights += m.frames;
+            }
+            for (const double size : m.sizes) {
+                frameVariance += (size - perFrame) * (size - perFrame);
+                n += 1;
             }
         }
-        if (weights <= 0 || rate <= 0 || k < 2) {
+        if (weights <= 0 || perFrame <= 0 || k < 2 || n < 2) {
             return 0.5;
         }
-        variance = variance / weights * k / (k - 1);
-        const double standardError = std::sqrt(variance / k * std::max(1.0 - seen, 0.0)) / rate;
-        return std::max(2 * standardError, 0.03);
+        const double windowsError = variance / weights * k / (k - 1) / k;
+        const double framesError = frameVariance / (n - 1) / n;
+        const double standardError =
+            std::sqrt(std::max(windowsError, framesError) * std::max(1.0 - seen, 0.0)) / perFrame;
+        return std::max(2 * standardError, kLeastError);
     }
 
     // In the smaller-file mode what a frame costs depends on how long the
@@ -204,6 +240,15 @@ TSizeEstimate ExactGifFigures(const std::vector<std::uint8_t>& bytes) {
         exact.hundredths += frame.delay;
     }
     return exact;
+}
+
+std::int64_t TakenFrames(std::int64_t pictures, int samplingStep) {
+    if (pictures <= 0) {
+        return 0;
+    }
+    const std::int64_t n = std::max(samplingStep, 1);
+    // Pictures 1, 1 + n, 1 + 2n, ... and the last one, once.
+    return (pictures - 1) / n + 1 + ((pictures - 1) % n != 0 ? 1 : 0);
 }
 
 std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TConversionParams& params,

@@ -32,14 +32,19 @@ struct TEstimateSetup {
 // windows spread over the clip, each a run of consecutive GIF frames whose
 // first frame only sets the stage (the frames after it are optimized
 // against it, as in the real file). The header and the clip's first frame
-// are measured exactly; the bytes per hundredth of display time measured in
-// the windows stand for the rest of the clip. The spread of the windows
+// are measured exactly; the clip's frames are counted from its pictures'
+// times (as the conversion takes them), and the bytes per frame measured in
+// the windows stand for the rest of them. The spread of the windows
 // gives the expected error. Progress goes to the sink, which may stop the
 // estimate: nothing is returned then, nor when the clip start cannot be
 // reached.
 std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TConversionParams& params,
                                              const TClipInfo& clip, ProgressSink& sink,
                                              const TEstimateSetup& setup = {});
+
+// How many GIF frames a conversion takes of a clip of `pictures` pictures
+// with a sampling step: every step-th picture from the first, and the last.
+std::int64_t TakenFrames(std::int64_t pictures, int samplingStep);
 
 // The figures of a GIF in memory: its size, frames and display time (exact).
 TSizeEstimate ExactGifFigures(const std::vector<std::uint8_t>& bytes);

@@ -58,4 +58,9 @@ bool TDecoderFrameSource::CopyFrameTo(BgraImage& image) {
     return decoder_.CopyFrameTo(image);
 }
 
+std::optional<std::vector<std::int64_t>> TDecoderFrameSource::PictureTimes(std::int64_t from,
+                                                                           std::int64_t to) {
+    return decoder_.PictureTimes(from, to);
+}
+
 } // namespace lumaroll

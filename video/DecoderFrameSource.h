@@ -22,6 +22,8 @@ public:
     std::int64_t FrameDuration() const override;
     bool EndOfStream() const override;
     bool CopyFrameTo(BgraImage& image) override;
+    std::optional<std::vector<std::int64_t>> PictureTimes(std::int64_t from,
+                                                          std::int64_t to) override;
 
 private:
     TVideoDecoder& decoder_;

@@ -4,6 +4,8 @@
 #include "ProgressSink.h"
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace lumaroll {
 
@@ -37,6 +39,15 @@ public:
     virtual bool EndOfStream() const = 0;
     // The current picture as 32-bit BGRx; false before any picture.
     virtual bool CopyFrameTo(BgraImage& image) = 0;
+    // The times of the pictures from `from` to `to` (both included), in
+    // order, read cheaply (without decoding) where the source can; nothing
+    // where it cannot. The source's position is then undefined: seek next.
+    virtual std::optional<std::vector<std::int64_t>> PictureTimes(std::int64_t from,
+                                                                  std::int64_t to) {
+        (void)from;
+        (void)to;
+        return std::nullopt;
+    }
 };
 
 inline bool TFrameSource::SkipForwardTo(std::int64_t target, ProgressSink& sink) {

@@ -340,6 +340,46 @@ std::int64_t TVideoDecoder::CountPictures() {
     return Rewind() ? count : 0;
 }
 
+std::vector<std::int64_t> TVideoDecoder::PictureTimes(std::int64_t from, std::int64_t to) {
+    std::vector<std::int64_t> times;
+    State& s = *state_;
+    if (s.format == nullptr || s.stream == nullptr) {
+        return times;
+    }
+    // From a key frame at or before `from`; packets come in decoding order,
+    // so reading goes on a little past `to` for pictures shown earlier.
+    if (from <= 0 || !SeekTo(SeekBackward, from)) {
+        Rewind();
+    }
+    const std::int64_t step = s.frameDuration();
+    const std::int64_t margin = 2 * AV_TIME_BASE;
+    std::int64_t previous = kNoTime;
+    while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
+        if (s.packet->stream_index == s.stream->index) {
+            std::int64_t ts = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
+            std::int64_t t = previous == kNoTime ? 0 : previous + step;
+            if (ts != AV_NOPTS_VALUE) {
+                if (s.stream->start_time != AV_NOPTS_VALUE) {
+                    ts -= s.stream->start_time;
+                }
+                t = av_rescale_q(ts, s.stream->time_base, AV_TIME_BASE_Q);
+            }
+            previous = t;
+            if (t >= from && t <= to) {
+                times.push_back(t);
+            }
+            if (t > to + margin) {
+                av_packet_unref(s.packet.get());
+                break;
+            }
+        }
+        av_packet_unref(s.packet.get());
+    }
+    std::sort(times.begin(), times.end());
+    Rewind();
+    return times;
+}
+
 std::string TVideoDecoder::ColorMatrixName() const {
     const AVStream* st = state_->stream;
     const char* name = st != nullptr ? av_color_space_name(st->codecpar->color_space) : nullptr;

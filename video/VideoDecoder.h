@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumaroll {
 
@@ -71,6 +72,10 @@ public:
     // The number of pictures in the video stream, by reading its packets
     // (no decoding); the reader is put back at the start. 0 when unknown.
     std::int64_t CountPictures();
+    // The media times of the pictures from `from` to `to` (both included),
+    // in presentation order, from the packets' time stamps without
+    // decoding; the decoder is rewound afterwards. Empty when none is there.
+    std::vector<std::int64_t> PictureTimes(std::int64_t from, std::int64_t to);
     // The stream's colour matrix and range as FFmpeg names them
     // ("bt709", "tv"; "unknown" when untagged).
     std::string ColorMatrixName() const;

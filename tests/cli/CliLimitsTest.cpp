@@ -5,6 +5,7 @@
 #include "support/Process.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -135,6 +136,44 @@ TEST_F(CliLimits, EverySizeFitEnds) {
             EXPECT_EQ(status, 1) << c.name;
             EXPECT_FALSE(fs::exists(gif)) << c.name;
         }
+    }
+}
+
+TEST_F(CliLimits, TheEstimateCountsFramesFromThePicturesTimes) {
+    // 2 s bursts at 30 fps every 10 s, and three pictures with a 3-hour
+    // jump: the GIF holds far fewer frames than the rate suggests.
+    struct Case {
+        std::string name;
+        std::string source;
+        std::string filter;
+    };
+    const std::array cases = {
+        Case{"bursts.mp4", "testsrc2=s=320x180:r=30:d=52",
+             "select='lt(mod(t,10),2)',setpts='(floor(N/60)*10+mod(N,60)/30)/TB'"},
+        Case{"jump.mp4", "testsrc2=s=160x120:r=1:d=3", "setpts='if(eq(N,2),10800,N)/TB'"},
+        Case{"steady.mp4", "testsrc2=s=320x180:r=25:d=8", "null"},
+    };
+    for (const Case& c : cases) {
+        const std::string video = makeClip(
+            dir_, c.name, c.source,
+            "-vf \"" + c.filter + "\" -fps_mode passthrough -c:v libx264 -pix_fmt yuv420p");
+        const auto estimate = cli("estimate " + quoted(video) + " --json");
+        ASSERT_EQ(estimate.status, 0) << c.name << ": " << estimate.err;
+        const std::string gif = dir_.file(c.name + ".gif");
+        ASSERT_EQ(cli("convert " + quoted(video) + " -o " + quoted(gif) + " -q").status, 0);
+        const auto number = [&](const std::string& key) {
+            const auto at = estimate.out.find("\"" + key + "\": ");
+            return std::stod(estimate.out.substr(at + key.size() + 4));
+        };
+        std::string framesOut;
+        test::runCommand("ffprobe -v error -count_frames -show_entries stream=nb_read_frames "
+                         "-of csv=p=0 " +
+                             quoted(gif),
+                         &framesOut);
+        EXPECT_EQ(number("frames"), std::stod(framesOut)) << c.name;
+        const auto bytes = static_cast<double>(fs::file_size(gif));
+        EXPECT_LE(std::abs(number("bytes") - bytes), number("relative_error") * number("bytes"))
+            << c.name << ": " << estimate.out << " against " << bytes;
     }
 }
 
