@@ -1,6 +1,6 @@
 #include "TextObject.h"
 
-#include <QGraphicsDropShadowEffect>
+#include <QAbstractTextDocumentLayout>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -14,6 +14,36 @@ namespace {
 
 constexpr double kGrip = 8; // the resizing corner, in picture pixels
 constexpr double kMinBox = 10;
+constexpr int kShadowOffset = 2; // the shadow's offset down and right, in pixels
+constexpr int kShadowMargin = 4; // room for the offset and the softening
+
+// Softens a shadow picture: two passes of a 3 x 3 box blur over every
+// channel (premultiplied, so colour follows alpha), about a 2-pixel radius.
+void SoftenAlpha(QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage source = image.copy();
+        for (int y = 0; y < h; ++y) {
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                int sum[4] = {0, 0, 0, 0};
+                int n = 0;
+                for (int dy = std::max(y - 1, 0); dy <= std::min(y + 1, h - 1); ++dy) {
+                    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(dy));
+                    for (int dx = std::max(x - 1, 0); dx <= std::min(x + 1, w - 1); ++dx) {
+                        sum[0] += qRed(in[dx]);
+                        sum[1] += qGreen(in[dx]);
+                        sum[2] += qBlue(in[dx]);
+                        sum[3] += qAlpha(in[dx]);
+                        ++n;
+                    }
+                }
+                out[x] = qRgba(sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n);
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -21,6 +51,7 @@ TextObject::TextObject(const Style& style, QSizeF box) : box_(box) {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemIsFocusable | ItemSendsGeometryChanges);
     setTextInteractionFlags(Qt::NoTextInteraction);
     document()->setDocumentMargin(2);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { keepLength(); });
     SetTextStyle(style);
     SetBox(box);
 }
@@ -32,7 +63,7 @@ void TextObject::SetTextStyle(const Style& style) {
 
 void TextObject::applyStyle() {
     QFont font(style_.family);
-    font.setPointSize(std::max(style_.size, 1));
+    font.setPointSize(std::clamp(style_.size, 1, kSizeMax));
     font.setBold(style_.bold);
     font.setItalic(style_.italic);
     font.setUnderline(style_.underline);
@@ -41,22 +72,13 @@ void TextObject::applyStyle() {
     setDefaultTextColor(style_.color);
     setTransformOriginPoint(box_.width() / 2, box_.height() / 2);
     setRotation(style_.rotation / 10.0);
-    if (style_.shadow) {
-        // A soft shadow down and to the right, as a drop shadow looks at 100 %.
-        auto* shadow = new QGraphicsDropShadowEffect;
-        shadow->setBlurRadius(4);
-        shadow->setOffset(2, 2);
-        shadow->setColor(QColor(0, 0, 0, 150));
-        setGraphicsEffect(shadow);
-    } else {
-        setGraphicsEffect(nullptr);
-    }
     update();
 }
 
 void TextObject::SetBox(QSizeF box) {
     prepareGeometryChange();
-    box_ = QSizeF(std::max(box.width(), kMinBox), std::max(box.height(), kMinBox));
+    box_ = QSizeF(std::clamp(box.width(), kMinBox, kBoxMax),
+                  std::clamp(box.height(), kMinBox, kBoxMax));
     setTextWidth(box_.width());
     setTransformOriginPoint(box_.width() / 2, box_.height() / 2);
     update();
@@ -72,15 +94,68 @@ void TextObject::EndEditing() {
     }
 }
 
+void TextObject::keepLength() {
+    // Typed or pasted text past the limit is cut (the document signals
+    // again after the cut, then within the limit).
+    QTextDocument* doc = document();
+    if (doc->characterCount() - 1 > kTextMax) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(kTextMax);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+}
+
 QRectF TextObject::boundingRect() const {
+    // Text that overflows its box shows below it, within the largest box.
     const QRectF text = QGraphicsTextItem::boundingRect();
-    return QRectF(QPointF(0, 0), QSizeF(std::max(text.width(), box_.width()),
-                                        std::max(text.height(), box_.height())));
+    return QRectF(
+        QPointF(0, 0),
+        QSizeF(std::min(std::max(text.width(), box_.width()), kBoxMax + kShadowMargin),
+               std::min(std::max(text.height(), box_.height()), kBoxMax + kShadowMargin)));
+}
+
+void TextObject::paintShadow(QPainter* painter, const QStyleOptionGraphicsItem* option) {
+    // The part of the text that the painter's device shows, in device
+    // pixels: what the shadow costs is bounded by the visible area.
+    const QRectF exposed = option->exposedRect.isEmpty() ? boundingRect() : option->exposedRect;
+    const QTransform toDevice = painter->worldTransform();
+    QRect area = toDevice.mapRect(exposed.intersected(boundingRect()))
+                     .toAlignedRect()
+                     .adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);
+    if (painter->device() != nullptr) {
+        area &= QRect(0, 0, painter->device()->width(), painter->device()->height());
+    }
+    if (area.isEmpty()) {
+        return;
+    }
+    QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter p(&shadow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.translate(-area.topLeft());
+        p.setTransform(toDevice, true);
+        p.translate(kShadowOffset, kShadowOffset);
+        p.setClipRect(boundingRect());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, QColor(0, 0, 0, 150));
+        document()->documentLayout()->draw(&p, context);
+    }
+    SoftenAlpha(shadow);
+    painter->save();
+    painter->resetTransform();
+    painter->drawImage(area.topLeft(), shadow);
+    painter->restore();
 }
 
 void TextObject::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) {
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
+    if (style_.shadow) {
+        paintShadow(painter, option);
+    }
     QStyleOptionGraphicsItem plain(*option);
     plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
     QGraphicsTextItem::paint(painter, &plain, widget);
@@ -156,7 +231,7 @@ TextObject* TextObject::FromJson(const QJsonObject& json) {
     }
     Style style;
     style.family = json["font"].toString();
-    style.size = std::clamp(json["size"].toInt(8), 1, 500);
+    style.size = std::clamp(json["size"].toInt(8), 1, kSizeMax);
     style.color = color;
     style.bold = json["bold"].toBool();
     style.italic = json["italic"].toBool();
@@ -164,9 +239,9 @@ TextObject* TextObject::FromJson(const QJsonObject& json) {
     style.rotation = std::clamp(json["rotation"].toInt(), -900, 900);
     style.shadow = json["shadow"].toBool();
     auto* object =
-        new TextObject(style, QSizeF(std::clamp(json["width"].toDouble(100), 10.0, 5000.0),
-                                     std::clamp(json["height"].toDouble(50), 10.0, 5000.0)));
-    object->setPlainText(json["text"].toString());
+        new TextObject(style, QSizeF(std::clamp(json["width"].toDouble(100), kMinBox, kBoxMax),
+                                     std::clamp(json["height"].toDouble(50), kMinBox, kBoxMax)));
+    object->setPlainText(json["text"].toString().left(kTextMax));
     object->setPos(std::clamp(json["left"].toDouble(), -10000.0, 10000.0),
                    std::clamp(json["top"].toDouble(), -10000.0, 10000.0));
     return object;

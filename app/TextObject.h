@@ -24,6 +24,12 @@ public:
         bool shadow = false;
     };
 
+    // What one text may cost, whatever a workspace file or typing asks:
+    // its length, its size in points and its box.
+    static constexpr int kTextMax = 2000;
+    static constexpr int kSizeMax = 500;
+    static constexpr double kBoxMax = 5000;
+
     explicit TextObject(const Style& style, QSizeF box = {100, 50});
 
     const Style& TextStyle() const { return style_; }
@@ -49,6 +55,9 @@ protected:
 
 private:
     void applyStyle();
+    void keepLength();
+    // A soft shadow down and to the right, made of the visible part only.
+    void paintShadow(QPainter* painter, const QStyleOptionGraphicsItem* option);
 
     Style style_;
     QSizeF box_;

@@ -13,10 +13,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace lumaroll;
 
@@ -48,6 +53,71 @@ private:
 
 private slots:
     void init() { QFile::remove(workspace()); }
+
+    // First, while the process is small: what one text can cost is bounded
+    // whatever the workspace file asks (peak memory measured around it).
+    void hostileTextsStayWithinBounds() {
+        struct Case {
+            const char* name;
+            QString text;
+            int size;
+            double side;
+            int rotation;
+            int count;
+        };
+        const Case cases[] = {
+            {"100000 W, 26 pt, 5000 x 5000", QString(100000, 'W'), 26, 5000, 0, 1},
+            {"the same turned", QString(100000, 'W'), 26, 5000, -900, 1},
+            {"a long word at 500 pt", QString(100000, 'x'), 500, 10, 0, 1},
+            {"Hello world x 2000, 200 x 50", QString("Hello world ").repeated(2000), 26, 200, 0, 1},
+            {"1000 texts at 200 pt", QString("Hello"), 200, 400, 0, 1000},
+        };
+        for (const Case& c : cases) {
+            QJsonArray texts;
+            for (int i = 0; i < c.count; ++i) {
+                texts.append(QJsonObject{{"left", i % 40 * 10},
+                                         {"top", i / 40 * 10},
+                                         {"width", c.side},
+                                         {"height", c.side},
+                                         {"text", c.text},
+                                         {"font", "DejaVu Sans"},
+                                         {"size", c.size},
+                                         {"color", "#ff0000"},
+                                         {"rotation", c.rotation},
+                                         {"shadow", true}});
+            }
+            const QJsonObject root{{"version", 1},
+                                   {"background", QJsonObject{{"width", 500},
+                                                              {"height", 500},
+                                                              {"color", "#ffffff"},
+                                                              {"transparency", 0}}},
+                                   {"texts", texts}};
+            QDir().mkpath(dir_.path() + "/Temp");
+            QFile file(workspace());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QJsonDocument(root).toJson());
+            file.close();
+            rusage before{};
+            getrusage(RUSAGE_SELF, &before);
+            QImage picture;
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY2(run(500, 500, picture,
+                         [](TFrmTextWatermark& e) {
+                             e.show();
+                             e.repaint();
+                             e.BtnOk->click();
+                             return e.result();
+                         }),
+                     c.name);
+            rusage after{};
+            getrusage(RUSAGE_SELF, &after);
+            const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
+            qInfo("%s: %ld MiB more at the peak, %lld ms", c.name, grownMiB,
+                  static_cast<long long>(clock.elapsed()));
+            QVERIFY2(grownMiB < 300, c.name);
+        }
+    }
 
     void firstUseRendersRedTextOnTransparency() {
         QImage picture;
