@@ -18,10 +18,8 @@
 #include <QMenu>
 #include <QTextStream>
 #include <QtTest>
-#include <csignal>
 #include <limits>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace lumaroll;
 
@@ -223,14 +221,8 @@ private slots:
             RgbaImage other = mark;
             other.resize(20, 20);
             f->SetWatermark(other, 1, 1);
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit before{};
-            getrlimit(RLIMIT_FSIZE, &before);
-            rlimit none = before;
-            none.rlim_cur = 0;
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+            const test::FullDisk full;
             f.reset();
-            setrlimit(RLIMIT_FSIZE, &before);
         }
         QCOMPARE(folder.bytes("Options.ini"), settings);
         QCOMPARE(folder.bytes("Temp/wp.png"), picture);

@@ -2,8 +2,6 @@
 // Runs lumaroll-cli as a script would, for the command-line tests.
 #include "support/Process.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace lumaroll::test {
@@ -25,8 +23,7 @@ inline Result cli(const std::string& args) {
 }
 
 inline std::string contents(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return readFile(file);
 }
 
 } // namespace lumaroll::test

@@ -16,10 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readFile;
 
 // The damaged copies of one clip: cut at a tenth, a half and nine tenths,
 // and three copies with bytes flipped past the first kilobyte.
@@ -51,7 +48,7 @@ TEST(CorruptMedia, InfoAndConvertEndCleanly) {
     for (const char* name : {"vp6_112x80_10fps.flv", "mpeg4_xvid_320x240_25fps_mp3.avi",
                              "h264_400x170_24fps_aac_nonzero_start.ts", "vp9_512x288_25fps.webm",
                              "h264_640x360_fps179over6_40s.mp4"}) {
-        const std::string bytes = readAll(media + "/" + name);
+        const std::string bytes = readFile(media + "/" + name);
         ASSERT_FALSE(bytes.empty()) << name;
         const std::string extension = fs::path(name).extension().string();
         for (const auto& [kind, damaged] : damagedCopies(bytes, random)) {
@@ -73,7 +70,7 @@ TEST(CorruptMedia, InfoAndConvertEndCleanly) {
                     << what << ": left " << file;
             }
             if (convert == 0) {
-                EXPECT_EQ(readAll(dir.file("out.gif")).substr(0, 6), "GIF89a") << what;
+                EXPECT_EQ(readFile(dir.file("out.gif")).substr(0, 6), "GIF89a") << what;
             }
         }
     }

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -19,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using test::readFile;
 
 void makeOld(const std::string& path) {
     const timeval old[2] = {{.tv_sec = 1000, .tv_usec = 0}, {.tv_sec = 1000, .tv_usec = 0}};
@@ -56,17 +52,12 @@ TEST(AtomicFile, AFailingWriteKeepsTheOldFileByteForByte) {
     test::TempDir dir;
     const std::string target = dir.file("Options.ini");
     std::ofstream(target) << "[GIF]\nScale=30\n";
-    // A file-size limit of 0, as a full disk or quota: every write fails.
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit before{};
-    getrlimit(RLIMIT_FSIZE, &before);
-    rlimit none = before;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    EXPECT_THROW(WriteFileWhole(target, std::vector<std::uint8_t>(100000, 'x')),
-                 std::runtime_error);
-    setrlimit(RLIMIT_FSIZE, &before);
-    EXPECT_EQ(contents(target), "[GIF]\nScale=30\n");
+    {
+        const test::FullDisk full;
+        EXPECT_THROW(WriteFileWhole(target, std::vector<std::uint8_t>(100000, 'x')),
+                     std::runtime_error);
+    }
+    EXPECT_EQ(readFile(target), "[GIF]\nScale=30\n");
     EXPECT_EQ(countTemporaryFiles(dir.path()), 0);
 }
 
@@ -109,8 +100,8 @@ TEST(AtomicFile, LeftoversOfDeadWritersAreRemovedLivingOnesKept) {
     EXPECT_TRUE(fs::exists(young));
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(fs::exists(users));
-    EXPECT_EQ(contents(dir.file("clip.gif")), "GIF");
-    EXPECT_EQ(contents(dir.file("living.gif")), "GIF");
+    EXPECT_EQ(readFile(dir.file("clip.gif")), "GIF");
+    EXPECT_EQ(readFile(dir.file("living.gif")), "GIF");
 }
 
 TEST(AtomicFile, ALeftoverOfAKilledProcessGoesWithTheNextSave) {
@@ -136,7 +127,7 @@ TEST(AtomicFile, ALeftoverOfAKilledProcessGoesWithTheNextSave) {
     waitpid(child, nullptr, 0);
     WriteFileWhole(dir.file("killed.gif"), {'G'});
     EXPECT_EQ(countTemporaryFiles(dir.path()), 0);
-    EXPECT_EQ(contents(dir.file("killed.gif")), "G");
+    EXPECT_EQ(readFile(dir.file("killed.gif")), "G");
 }
 
 } // namespace

@@ -16,6 +16,22 @@ struct Measured {
 };
 Measured runMeasured(const std::string& command);
 
+// The whole contents of a file (empty when it cannot be read).
+std::string readFile(const std::string& path);
+
+// While it lives, every write of this process that would grow a file fails
+// as on a full disk or quota (a file-size limit of 0, SIGXFSZ ignored).
+class FullDisk {
+public:
+    FullDisk();
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    unsigned long long saved_ = 0;
+};
+
 // True when the named program is on the PATH.
 bool haveProgram(const std::string& name);
 
