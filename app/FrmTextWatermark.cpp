@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGraphicsScene>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,19 +24,6 @@
 namespace lumaroll {
 
 namespace {
-
-constexpr int kWorkspaceVersion = 1;
-// What a workspace file may hold; anything beyond is not a workspace this
-// program wrote, and a new one is started instead.
-constexpr qint64 kWorkspaceMaxBytes = 16 * 1024 * 1024;
-constexpr int kWorkspaceSideMax = 8192;
-constexpr qint64 kWorkspacePixelsMax = 16LL * 1024 * 1024;
-constexpr int kWorkspaceTextsMax = 1000;
-
-bool usableSize(qint64 width, qint64 height) {
-    return width >= 1 && height >= 1 && width <= kWorkspaceSideMax && height <= kWorkspaceSideMax &&
-           width * height <= kWorkspacePixelsMax;
-}
 
 // The colour list's colours (the standard sixteen).
 const std::pair<const char*, QColor> kFontColors[] = {
@@ -250,7 +235,7 @@ void TFrmTextWatermark::fillBackground() {
 }
 
 void TFrmTextWatermark::NewWorkspace(int width, int height) {
-    if (!usableSize(width, height)) {
+    if (!TTextWorkspace::UsableSize(width, height)) {
         width = std::clamp(width, 1, 500);
         height = std::clamp(height, 1, 500);
     }
@@ -267,34 +252,25 @@ void TFrmTextWatermark::NewWorkspace(int width, int height) {
 }
 
 bool TFrmTextWatermark::LoadWorkspace() {
+    // A file beyond the workspace's limits is not one this program wrote: a
+    // new workspace is started instead.
     QFile file(workspaceFile_);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kWorkspaceMaxBytes) {
+    if (!file.open(QIODevice::ReadOnly) || file.size() > TTextWorkspace::kFileMaxBytes) {
         return false;
     }
-    const QJsonDocument json = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject root = json.object();
-    const QJsonObject background = root["background"].toObject();
-    const QColor color(background["color"].toString());
-    const int width = background["width"].toInt();
-    const int height = background["height"].toInt();
-    if (root["version"].toInt() != kWorkspaceVersion || !color.isValid() ||
-        !usableSize(width, height)) {
+    const std::optional<TTextWorkspace> workspace = TTextWorkspace::Parse(file.readAll());
+    if (!workspace) {
         return false;
     }
-    NewWorkspace(width, height);
-    backColor_ = color;
-    setBackground({width, height}, std::clamp(background["transparency"].toInt(), 0, 255));
+    NewWorkspace(workspace->size.width(), workspace->size.height());
+    backColor_ = workspace->color;
+    setBackground(workspace->size, workspace->transparency);
     TextObject* last = nullptr;
-    int count = 0;
-    for (const QJsonValue value : root["texts"].toArray()) {
-        if (++count > kWorkspaceTextsMax) {
-            break;
-        }
-        if (TextObject* text = TextObject::FromJson(value.toObject())) {
-            ImageEnVect1->scene()->addItem(text);
-            text->setZValue(10);
-            last = text;
-        }
+    for (const TTextRecord& record : workspace->texts) {
+        TextObject* text = TextObject::FromRecord(record);
+        ImageEnVect1->scene()->addItem(text);
+        text->setZValue(10);
+        last = text;
     }
     SyncControls();
     if (last != nullptr) {
@@ -516,20 +492,15 @@ bool TFrmTextWatermark::RenderTextPicture(QImage& picture) {
         return false;
     }
     // The workspace as it is, for the next time.
-    QJsonArray list;
-    for (TextObject* text : texts) {
-        list.append(text->ToJson());
-    }
     const QSize size = ImageEnVect1->LayerPicture(0).size();
-    const QJsonObject root{{"version", kWorkspaceVersion},
-                           {"background", QJsonObject{{"width", size.width()},
-                                                      {"height", size.height()},
-                                                      {"color", backColor_.name()},
-                                                      {"transparency", transparency}}},
-                           {"texts", list}};
+    TTextWorkspace workspace{
+        .size = size, .color = backColor_, .transparency = transparency, .texts = {}};
+    for (const TextObject* text : texts) {
+        workspace.texts.push_back(text->Record());
+    }
     QDir().mkpath(QFileInfo(workspaceFile_).absolutePath());
     // Replaced whole or not at all, as the settings and the GIF are.
-    const QByteArray json = QJsonDocument(root).toJson();
+    const QByteArray json = workspace.ToJson();
     try {
         WriteFileWhole(workspaceFile_.toStdString(), {json.begin(), json.end()});
     } catch (const std::exception& e) {

@@ -12,8 +12,7 @@ namespace lumaroll {
 
 namespace {
 
-constexpr double kGrip = 8; // the resizing corner, in picture pixels
-constexpr double kMinBox = 10;
+constexpr double kGrip = 8;      // the resizing corner, in picture pixels
 constexpr int kShadowOffset = 2; // the shadow's offset down and right, in pixels
 constexpr int kShadowMargin = 4; // room for the offset and the softening
 
@@ -63,7 +62,7 @@ void TextObject::SetTextStyle(const Style& style) {
 
 void TextObject::applyStyle() {
     QFont font(style_.family);
-    font.setPointSize(std::clamp(style_.size, 1, kSizeMax));
+    font.setPointSize(std::clamp(style_.size, 1, TTextWorkspace::kSizeMax));
     font.setBold(style_.bold);
     font.setItalic(style_.italic);
     font.setUnderline(style_.underline);
@@ -77,8 +76,8 @@ void TextObject::applyStyle() {
 
 void TextObject::SetBox(QSizeF box) {
     prepareGeometryChange();
-    box_ = QSizeF(std::clamp(box.width(), kMinBox, kBoxMax),
-                  std::clamp(box.height(), kMinBox, kBoxMax));
+    box_ = QSizeF(std::clamp(box.width(), TTextWorkspace::kBoxMin, TTextWorkspace::kBoxMax),
+                  std::clamp(box.height(), TTextWorkspace::kBoxMin, TTextWorkspace::kBoxMax));
     setTextWidth(box_.width());
     setTransformOriginPoint(box_.width() / 2, box_.height() / 2);
     update();
@@ -98,9 +97,9 @@ void TextObject::keepLength() {
     // Typed or pasted text past the limit is cut (the document signals
     // again after the cut, then within the limit).
     QTextDocument* doc = document();
-    if (doc->characterCount() - 1 > kTextMax) {
+    if (doc->characterCount() - 1 > TTextWorkspace::kTextMax) {
         QTextCursor cursor(doc);
-        cursor.setPosition(kTextMax);
+        cursor.setPosition(TTextWorkspace::kTextMax);
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
     }
@@ -109,10 +108,10 @@ void TextObject::keepLength() {
 QRectF TextObject::boundingRect() const {
     // Text that overflows its box shows below it, within the largest box.
     const QRectF text = QGraphicsTextItem::boundingRect();
-    return QRectF(
-        QPointF(0, 0),
-        QSizeF(std::min(std::max(text.width(), box_.width()), kBoxMax + kShadowMargin),
-               std::min(std::max(text.height(), box_.height()), kBoxMax + kShadowMargin)));
+    return QRectF(QPointF(0, 0), QSizeF(std::min(std::max(text.width(), box_.width()),
+                                                 TTextWorkspace::kBoxMax + kShadowMargin),
+                                        std::min(std::max(text.height(), box_.height()),
+                                                 TTextWorkspace::kBoxMax + kShadowMargin)));
 }
 
 void TextObject::paintShadow(QPainter* painter, const QStyleOptionGraphicsItem* option) {
@@ -208,42 +207,14 @@ void TextObject::focusOutEvent(QFocusEvent* event) {
     EndEditing();
 }
 
-QJsonObject TextObject::ToJson() const {
-    return {{"left", pos().x()},
-            {"top", pos().y()},
-            {"width", box_.width()},
-            {"height", box_.height()},
-            {"text", toPlainText()},
-            {"font", style_.family},
-            {"size", style_.size},
-            {"color", style_.color.name()},
-            {"bold", style_.bold},
-            {"italic", style_.italic},
-            {"underline", style_.underline},
-            {"rotation", style_.rotation},
-            {"shadow", style_.shadow}};
+TTextRecord TextObject::Record() const {
+    return {.style = style_, .box = box_, .pos = pos(), .text = toPlainText()};
 }
 
-TextObject* TextObject::FromJson(const QJsonObject& json) {
-    const QColor color(json["color"].toString());
-    if (!json["text"].isString() || !json["font"].isString() || !color.isValid()) {
-        return nullptr;
-    }
-    Style style;
-    style.family = json["font"].toString();
-    style.size = std::clamp(json["size"].toInt(8), 1, kSizeMax);
-    style.color = color;
-    style.bold = json["bold"].toBool();
-    style.italic = json["italic"].toBool();
-    style.underline = json["underline"].toBool();
-    style.rotation = std::clamp(json["rotation"].toInt(), -900, 900);
-    style.shadow = json["shadow"].toBool();
-    auto* object =
-        new TextObject(style, QSizeF(std::clamp(json["width"].toDouble(100), kMinBox, kBoxMax),
-                                     std::clamp(json["height"].toDouble(50), kMinBox, kBoxMax)));
-    object->setPlainText(json["text"].toString().left(kTextMax));
-    object->setPos(std::clamp(json["left"].toDouble(), -10000.0, 10000.0),
-                   std::clamp(json["top"].toDouble(), -10000.0, 10000.0));
+TextObject* TextObject::FromRecord(const TTextRecord& record) {
+    auto* object = new TextObject(record.style, record.box);
+    object->setPlainText(record.text.left(TTextWorkspace::kTextMax));
+    object->setPos(record.pos);
     return object;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TextWorkspace.h"
+
 #include <QColor>
 #include <QGraphicsTextItem>
-#include <QJsonObject>
 
 namespace lumaroll {
 
@@ -13,22 +14,7 @@ namespace lumaroll {
 class TextObject : public QGraphicsTextItem {
     Q_OBJECT
 public:
-    struct Style {
-        QString family = "DejaVu Sans";
-        int size = 8; // points
-        QColor color = Qt::black;
-        bool bold = false;
-        bool italic = false;
-        bool underline = false;
-        int rotation = 0; // tenths of a degree
-        bool shadow = false;
-    };
-
-    // What one text may cost, whatever a workspace file or typing asks:
-    // its length, its size in points and its box.
-    static constexpr int kTextMax = 2000;
-    static constexpr int kSizeMax = 500;
-    static constexpr double kBoxMax = 5000;
+    using Style = TTextStyle;
 
     explicit TextObject(const Style& style, QSizeF box = {100, 50});
 
@@ -39,9 +25,9 @@ public:
     // Ends editing in place; the typed text stays.
     void EndEditing();
 
-    QJsonObject ToJson() const;
-    // Nothing when the object is not a valid text object.
-    static TextObject* FromJson(const QJsonObject& json);
+    // As the workspace file keeps it, and back.
+    TTextRecord Record() const;
+    static TextObject* FromRecord(const TTextRecord& record);
 
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
