@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace lumaroll {
 
@@ -15,30 +17,36 @@ namespace {
 constexpr double kGrip = 8;      // the resizing corner, in picture pixels
 constexpr int kShadowOffset = 2; // the shadow's offset down and right, in pixels
 constexpr int kShadowMargin = 4; // room for the offset and the softening
+constexpr double kShadowAlpha = 150.0 / 255.0;
 
-// Softens a shadow picture: two passes of a 3 x 3 box blur over every
-// channel (premultiplied, so colour follows alpha), about a 2-pixel radius.
-void SoftenAlpha(QImage& image) {
-    const int w = image.width();
-    const int h = image.height();
+// Softens a shadow's coverage (one byte a pixel): two passes of a 3-tap
+// box blur across and then down, about a 2-pixel radius.
+void SoftenAlpha(QImage& alpha) {
+    const int w = alpha.width();
+    const int h = alpha.height();
+    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
     for (int pass = 0; pass < 2; ++pass) {
-        const QImage source = image.copy();
         for (int y = 0; y < h; ++y) {
-            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            std::uint8_t* row = alpha.scanLine(y);
             for (int x = 0; x < w; ++x) {
-                int sum[4] = {0, 0, 0, 0};
-                int n = 0;
-                for (int dy = std::max(y - 1, 0); dy <= std::min(y + 1, h - 1); ++dy) {
-                    const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(dy));
-                    for (int dx = std::max(x - 1, 0); dx <= std::min(x + 1, w - 1); ++dx) {
-                        sum[0] += qRed(in[dx]);
-                        sum[1] += qGreen(in[dx]);
-                        sum[2] += qBlue(in[dx]);
-                        sum[3] += qAlpha(in[dx]);
-                        ++n;
-                    }
-                }
-                out[x] = qRgba(sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n);
+                line[static_cast<std::size_t>(x)] = row[x];
+            }
+            for (int x = 0; x < w; ++x) {
+                const int left = line[static_cast<std::size_t>(std::max(x - 1, 0))];
+                const int right = line[static_cast<std::size_t>(std::min(x + 1, w - 1))];
+                row[x] = static_cast<std::uint8_t>(
+                    (left + line[static_cast<std::size_t>(x)] + right) / 3);
+            }
+        }
+        for (int x = 0; x < w; ++x) {
+            for (int y = 0; y < h; ++y) {
+                line[static_cast<std::size_t>(y)] = alpha.scanLine(y)[x];
+            }
+            for (int y = 0; y < h; ++y) {
+                const int up = line[static_cast<std::size_t>(std::max(y - 1, 0))];
+                const int down = line[static_cast<std::size_t>(std::min(y + 1, h - 1))];
+                alpha.scanLine(y)[x] =
+                    static_cast<std::uint8_t>((up + line[static_cast<std::size_t>(y)] + down) / 3);
             }
         }
     }
@@ -125,11 +133,17 @@ void TextObject::paintShadow(QPainter* painter, const QStyleOptionGraphicsItem* 
     if (painter->device() != nullptr) {
         area &= QRect(0, 0, painter->device()->width(), painter->device()->height());
     }
+    if (painter->hasClipping()) {
+        area &=
+            toDevice.mapRect(painter->clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
     if (area.isEmpty()) {
         return;
     }
-    QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
-    shadow.fill(Qt::transparent);
+    // The text's coverage only (one byte a pixel), softened, then laid down
+    // as a half-transparent black.
+    QImage shadow(area.size(), QImage::Format_Alpha8);
+    shadow.fill(0);
     {
         QPainter p(&shadow);
         p.setRenderHint(QPainter::Antialiasing);
@@ -139,12 +153,13 @@ void TextObject::paintShadow(QPainter* painter, const QStyleOptionGraphicsItem* 
         p.translate(kShadowOffset, kShadowOffset);
         p.setClipRect(boundingRect());
         QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, QColor(0, 0, 0, 150));
+        context.palette.setColor(QPalette::Text, Qt::black);
         document()->documentLayout()->draw(&p, context);
     }
     SoftenAlpha(shadow);
     painter->save();
     painter->resetTransform();
+    painter->setOpacity(painter->opacity() * kShadowAlpha);
     painter->drawImage(area.topLeft(), shadow);
     painter->restore();
 }

@@ -15,6 +15,9 @@ void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y) 
                                                  static_cast<long long>(picture.width)));
     const auto bottom = static_cast<int>(std::min(static_cast<long long>(y) + watermark.height,
                                                   static_cast<long long>(picture.height)));
+    if (left >= right || top >= bottom) {
+        return; // the watermark lies outside the picture
+    }
     for (int py = top; py < bottom; ++py) {
         const std::uint8_t* w = watermark.row(py - y) + 4 * static_cast<std::size_t>(left - x);
         std::uint8_t* p = picture.row(py) + 3 * static_cast<std::size_t>(left);
