@@ -12,8 +12,10 @@ extern "C" {
 #include "Orientation.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 
@@ -320,7 +322,11 @@ std::optional<std::int64_t> TVideoDecoder::ContainerDuration() const {
     if (f == nullptr) {
         return std::nullopt;
     }
-    if (f->duration == AV_NOPTS_VALUE) {
+    // A duration guessed from the bit rate (raw streams, some program
+    // streams) can be far off either way: the one read off the packets
+    // counts instead.
+    if (f->duration == AV_NOPTS_VALUE ||
+        f->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) {
         return state_->scannedDuration > 0 ? std::optional<std::int64_t>(state_->scannedDuration)
                                            : std::nullopt;
     }
@@ -460,10 +466,28 @@ bool PlausibleRate(int num, int den) {
     return num > 0 && den > 0 && num <= 240LL * den && num >= den;
 }
 
+namespace {
+
+// Raw elementary streams carry no time stamps: the demuxer counts pictures
+// from wherever it starts reading, so after a seek every time would be
+// counted from the seek point. They are read from the start instead.
+bool timesRestartAfterSeek(const AVInputFormat* format) {
+    static constexpr std::array<std::string_view, 12> kRawStreams = {
+        "mpegvideo", "h264", "hevc", "m4v",  "cavsvideo", "vc1",
+        "dirac",     "avs2", "h261", "h263", "vvc",       "avs3"};
+    return format != nullptr && std::find(kRawStreams.begin(), kRawStreams.end(),
+                                          std::string_view(format->name)) != kRawStreams.end();
+}
+
+} // namespace
+
 bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {
     State& s = *state_;
     if (s.codec == nullptr) {
         return false;
+    }
+    if (timesRestartAfterSeek(s.format->iformat)) {
+        return Rewind();
     }
     if (target == 0) {
         target -= s.frameDuration() / 2;

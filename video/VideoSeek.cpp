@@ -81,7 +81,8 @@ bool accurateSeek(TVideoDecoder& decoder, std::int64_t target, bool showProgress
     bool rewound = false;
     while (decoder.FrameTime() < target) {
         if (!decoder.DecodeNextFrame()) {
-            return false;
+            // Past the last picture: the last picture is where it lands.
+            return decoder.EndOfStream() && decoder.FrameTime() != kNoTime;
         }
         // Interlaced pictures off the frame grid: the decoder began on a
         // second field and every time from here on is half a frame late.

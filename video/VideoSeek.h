@@ -9,7 +9,8 @@ class TVideoDecoder;
 
 // How SeekToTime seeks.
 struct TSeekOptions {
-    // Accurate: end on the first picture at or after the target. Fast:
+    // Accurate: end on the first picture at or after the target, or on the
+    // last picture when the target lies past it. Fast:
     // land on a key frame near the target and decode one picture.
     bool accurate = true;
     // Report a failed accurate seek to the sink (ShowSeekFailed).

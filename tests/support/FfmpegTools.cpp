@@ -2,6 +2,7 @@
 
 #include "Process.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -50,6 +51,54 @@ void makeTestClip(const std::string& path, const std::string& size, int rate, in
     runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=" + size +
                ":rate=" + std::to_string(rate) + " -t " + std::to_string(seconds) +
                " -c:v libx264 " + extra + " -pix_fmt yuv420p '" + path + "'");
+}
+
+std::vector<std::string> makeContainerClips(const std::string& folder) {
+    struct Kind {
+        const char* name;
+        const char* options;
+    };
+    const Kind kinds[] = {
+        {"clip.mp4", "-c:v libx264 -bf 2 -pix_fmt yuv420p"},
+        {"clip.mkv", "-c:v libx264 -pix_fmt yuv420p"},
+        {"clip.webm", "-c:v libvpx-vp9 -deadline realtime -pix_fmt yuv420p"},
+        {"clip-ps1.mpg", "-c:v mpeg1video -f mpeg"},
+        {"clip-ps2.mpg", "-c:v mpeg2video -bf 2 -f vob"},
+        {"clip.vob", "-c:v mpeg2video -f vob"},
+        {"clip.ts", "-c:v libx264 -pix_fmt yuv420p -f mpegts"},
+        {"clip.avi", "-c:v mpeg4"},
+        {"clip.flv", "-c:v flv"},
+        {"clip.ogv", "-c:v libtheora"},
+        {"clip.m1v", "-c:v mpeg1video -f mpeg1video"},
+    };
+    std::vector<std::string> made;
+    for (const Kind& kind : kinds) {
+        const std::string path = folder + "/" + kind.name;
+        runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=160x120:rate=25 -t 3 " +
+                   std::string(kind.options) + " '" + path + "'");
+        if (std::filesystem::exists(path)) {
+            made.push_back(path);
+        }
+    }
+    return made;
+}
+
+std::vector<std::string> realVideos() {
+    std::vector<std::string> videos;
+    const std::string dir = mediaDir();
+    if (dir.empty()) {
+        return videos;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        const std::string ext = entry.path().extension().string();
+        if (name.rfind("audio", 0) == 0 || ext == ".jpg" || ext == ".png" || ext == ".md") {
+            continue;
+        }
+        videos.push_back(entry.path().string());
+    }
+    std::sort(videos.begin(), videos.end());
+    return videos;
 }
 
 } // namespace lumaroll::test

@@ -22,4 +22,14 @@ void makeTestClip(const std::string& path, const std::string& size, int rate, in
 // The folder of shared real-world clips, or "" when it is not there.
 std::string mediaDir();
 
+// Makes the same 3-second clip (testsrc2, 160 x 120, 25 fps, every picture
+// different) in each container and codec people meet: MP4, MKV, WebM,
+// MPEG-1 and MPEG-2 program streams, VOB, MPEG-TS, AVI, FLV, Ogg and a raw
+// MPEG-1 video stream. Returns the paths made.
+std::vector<std::string> makeContainerClips(const std::string& folder);
+
+// Every video of the shared clips folder (not the still pictures and the
+// sound-only files); empty without the folder.
+std::vector<std::string> realVideos();
+
 } // namespace lumaroll::test

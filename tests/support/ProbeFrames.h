@@ -15,7 +15,8 @@ struct ProbedFrame {
 
 // The pictures of the first video stream in decoding order, with their
 // best-effort time stamps made relative to the stream's start time exactly
-// as the decoder does it. Empty when ffprobe fails.
+// as the decoder does it (a picture without one follows the picture before
+// it by one frame of the stream's rate). Empty when ffprobe fails.
 std::vector<ProbedFrame> probeFrames(const std::string& path);
 
 } // namespace lumaroll::test

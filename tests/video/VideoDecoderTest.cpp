@@ -278,12 +278,14 @@ TEST(VideoSeek, AccurateSeekEndsOnTheFirstPictureAtOrAfterTheTarget) {
     EXPECT_EQ(sink.totals.front(), 275);
     EXPECT_EQ(sink.steps, 287);
 
+    // Past the last picture: the last picture.
     RecordingSink past;
-    EXPECT_FALSE(SeekToTime(
+    EXPECT_TRUE(SeekToTime(
         decoder, probed.back().time + 100000,
         {.accurate = true, .showError = true, .showProgress = true, .frameDurationMs = frameMs},
         &past));
-    EXPECT_EQ(past.failures, 1);
+    EXPECT_EQ(decoder.FrameTime(), probed.back().time);
+    EXPECT_EQ(past.failures, 0);
 }
 
 TEST(VideoSeek, SeeksLandOnTheRightPictureInStreamsWithoutAnIndex) {

@@ -1,0 +1,55 @@
+// The end of every video is reachable: a seek to the end or past it lands on
+// the last picture ffprobe lists, on every real clip and on the same made
+// clip in every container people meet.
+#include "support/FfmpegTools.h"
+#include "support/ProbeFrames.h"
+#include "support/Process.h"
+#include "video/VideoDecoder.h"
+#include "video/VideoOpen.h"
+#include "video/VideoSeek.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace lumaroll {
+namespace {
+
+TEST(VideoEnd, ASeekToOrPastTheEndLandsOnTheLastPicture) {
+    if (!test::haveProgram("ffmpeg")) {
+        GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    test::TempDir dir;
+    std::vector<std::string> videos = test::makeContainerClips(dir.path());
+    ASSERT_GE(videos.size(), 10u) << "the made clips";
+    const std::vector<std::string> real = test::realVideos();
+    videos.insert(videos.end(), real.begin(), real.end());
+    for (const std::string& path : videos) {
+        SCOPED_TRACE(path);
+        std::vector<std::int64_t> times;
+        for (const test::ProbedFrame& frame : test::probeFrames(path)) {
+            times.push_back(frame.time);
+        }
+        ASSERT_FALSE(times.empty());
+        std::sort(times.begin(), times.end());
+        const std::int64_t last = times.back();
+        // The first picture at or after the target; past the end, the last.
+        const auto expected = [&times](std::int64_t target) {
+            const auto at = std::lower_bound(times.begin(), times.end(), target);
+            return at == times.end() ? times.back() : *at;
+        };
+        TVideoDecoder decoder;
+        ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
+        const TVideoFacts facts = ReadVideoFacts(decoder);
+        const TSeekOptions accurate{.accurate = true, .frameDurationMs = facts.FFrameDuration};
+        for (const std::int64_t target : {last, facts.FDuration, facts.FDuration + 1000000}) {
+            ASSERT_TRUE(SeekToTime(decoder, target, accurate)) << "to " << target;
+            EXPECT_EQ(decoder.FrameTime(), expected(target)) << "to " << target;
+        }
+        // And back from the end to the start.
+        ASSERT_TRUE(SeekToTime(decoder, 0, accurate));
+        EXPECT_EQ(decoder.FrameTime(), times.front());
+    }
+}
+
+} // namespace
+} // namespace lumaroll
