@@ -194,6 +194,14 @@ void TFrmLumaroll::ShowSeekFailed() {
     dialogs_->ShowInfo(this, messages_["MS_Info"], messages_["MS_InfoSeek"]);
 }
 
+void TFrmLumaroll::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
+    const double share = clipEnd > 0 ? 100.0 * static_cast<double>(reached) / clipEnd : 0;
+    clipCut_ = messages_["MS_ClipCut"]
+                   .arg(QString::fromStdString(FormatMediaTime(reached)))
+                   .arg(std::lround(share))
+                   .arg(QString::fromStdString(FormatMediaTime(clipEnd)));
+}
+
 void TFrmLumaroll::ShowCurrentFrame() {
     if (decoder_.FrameTime() >= 0) {
         FCurrentTime = decoder_.FrameTime();

@@ -33,6 +33,8 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_FileAudio", "Can not open the file! It holds sound but no video."},
         {"MS_FileNoLength", "Can not open the file! It does not say how long it is."},
         {"MS_FileNotRegular", "Can not open the file! It is not a regular file."},
+        {"MS_ClipCut", "The video could not be read past %1: the GIF holds the clip only up to "
+                       "there (%2% of it, which ends at %3)."},
         {"MS_OpenGif", "Open the GIF"},
         {"MS_OpenFolder", "Open its folder"},
         {"MS_FitChosen", "Made to fit %1: scale %2%, %3 colours, 1 frame in %4."},

@@ -1,5 +1,7 @@
 #include "TerminalProgress.h"
 
+#include "video/MediaTime.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -85,6 +87,17 @@ void TerminalProgress::Finish() {
 
 bool TerminalProgress::Interrupted() const {
     return interrupted != 0;
+}
+
+void TerminalProgress::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
+    // Said even with -q: the file is not what was asked for.
+    Finish();
+    clipCut_ = true;
+    const double share = clipEnd > 0 ? 100.0 * static_cast<double>(reached) / clipEnd : 0;
+    std::fprintf(stderr,
+                 "Warning: the video could not be read past %s; the GIF holds the clip only up "
+                 "to there (%.0f%% of it, which ends at %s).\n",
+                 FormatMediaTime(reached).c_str(), share, FormatMediaTime(clipEnd).c_str());
 }
 
 void TerminalProgress::ShowSeekFailed() {

@@ -18,8 +18,11 @@ public:
     bool Report(const TProgressReport& report) override;
     bool Advance() override;
     void ShowSeekFailed() override;
+    void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) override;
     // Whether Ctrl+C was pressed or SIGTERM arrived.
     bool Interrupted() const;
+    // Whether the last conversion's GIF holds only part of its clip.
+    bool ClipCut() const { return clipCut_; }
 
     // Ends the bar's line.
     void Finish();
@@ -35,6 +38,7 @@ private:
     int lastDrawn_ = -1;
     ProgressCaption lastCaption_ = ProgressCaption::Locating;
     bool drawn_ = false;
+    bool clipCut_ = false;
     void (*previousInterrupt_)(int) = SIG_DFL;
     void (*previousTerminate_)(int) = SIG_DFL;
 };

@@ -262,6 +262,17 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
     return 0;
 }
 
+// The closing line of a written GIF: a success only where it holds the
+// whole clip (a cut was already warned of, even with -q).
+void sayWritten(const CliOptions& o, const cli::TerminalProgress& progress) {
+    if (progress.ClipCut()) {
+        std::fprintf(stderr, "The GIF file was created, with part of the clip only.\n%s\n",
+                     o.output.c_str());
+    } else if (!o.quiet) {
+        std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());
+    }
+}
+
 int runConvert(const CliOptions& o) {
     RequireGifTarget(o.video, o.output, o.watermark);
     const std::unique_ptr<Job> job = openJob(o);
@@ -271,8 +282,8 @@ int runConvert(const CliOptions& o) {
     cli::TerminalProgress progress(o.quiet);
     if (o.maxSize) {
         const int status = convertToFit(*job, o, progress);
-        if (status == 0 && !o.quiet) {
-            std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());
+        if (status == 0) {
+            sayWritten(o, progress);
         }
         return status;
     }
@@ -287,9 +298,7 @@ int runConvert(const CliOptions& o) {
     if (outcome == TConversionOutcome::StartNotReached) {
         return 1; // the sink has said so
     }
-    if (!o.quiet) {
-        std::fprintf(stderr, "The GIF file was created successfully.\n%s\n", o.output.c_str());
-    }
+    sayWritten(o, progress);
     return 0;
 }
 

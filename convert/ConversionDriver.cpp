@@ -56,6 +56,13 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
     progress = {.phase = ProgressCaption::Compressing, .position = 0, .total = 100};
     ReportOrStop(sink, progress);
     pipeline.Finish();
+    // A video that could not be read to the clip's end (a cut or broken
+    // file) is said, never passed off as the whole clip.
+    if (const std::int64_t reached = source.FrameTime();
+        source.EndOfStream() && reached != kNoTime &&
+        clip.FClipEnd - reached > ClipCutTolerance(clip.FFrameDuration)) {
+        sink.ShowClipCut(reached, clip.FClipEnd);
+    }
     return TConversionOutcome::Written;
 }
 
@@ -77,6 +84,11 @@ TConversionOutcome convert(TFrameSource& source, const TConversionParams& params
 }
 
 } // namespace
+
+std::int64_t ClipCutTolerance(double frameDurationMs) {
+    const auto threeFrames = static_cast<std::int64_t>(3 * std::max(frameDurationMs, 1.0) * 1000);
+    return std::max<std::int64_t>(1000000, threeFrames);
+}
 
 TFrameOptions FrameOptionsOf(const TConversionParams& params, const TClipInfo& clip) {
     return {.size = params.size,

@@ -45,6 +45,10 @@ enum class TConversionOutcome {
     StartNotReached, // the clip start could not be reached (already reported to the sink)
 };
 
+// How far before the clip's end a video may stop before a conversion says
+// that the GIF holds only part of the clip: a second, or three frames.
+std::int64_t ClipCutTolerance(double frameDurationMs);
+
 // The optimizer passes of a conversion.
 inline constexpr std::uint8_t kConversionOptimizeOptions =
     OptimizeCrop | OptimizeMerge | OptimizeCleanup | OptimizeColorTables;

@@ -30,6 +30,13 @@ public:
     virtual bool Advance() = 0;
     // An accurate seek that was asked to report its failure has failed.
     virtual void ShowSeekFailed() {}
+    // A conversion was written, but the video could not be read past
+    // `reached` (microseconds), well before the clip's end at `clipEnd`:
+    // the GIF holds the clip only that far.
+    virtual void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
+        (void)reached;
+        (void)clipEnd;
+    }
 };
 
 } // namespace lumaroll

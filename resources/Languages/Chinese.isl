@@ -31,6 +31,7 @@ MS_FileNotRegular=无法打开文件！它不是普通文件。
 MS_InfoNotFile=GIF 只能保存为普通文件。
 MS_OpenGif=打开 GIF
 MS_OpenFolder=打开所在文件夹
+MS_ClipCut=视频只能读取到 %1：GIF 只包含片段到此为止的部分（占 %2%，片段结束于 %3）。
 MS_FitChosen=已按 %1 的上限生成：缩放 %2%，%3 色，每 %4 帧取一帧。
 MS_NoFit=即使用最小设置（一半缩放、16 色、每 10 帧取一帧），GIF 仍大于 %1。未写入任何文件。
 

@@ -31,6 +31,7 @@ MS_FileNotRegular=Can not open the file! It is not a regular file.
 MS_InfoNotFile=The GIF can only be saved as a regular file.
 MS_OpenGif=Open the GIF
 MS_OpenFolder=Open its folder
+MS_ClipCut=The video could not be read past %1: the GIF holds the clip only up to there (%2% of it, which ends at %3).
 MS_FitChosen=Made to fit %1: scale %2%, %3 colours, 1 frame in %4.
 MS_NoFit=Even at the smallest settings (half the scale, 16 colours, every 10th frame) the GIF is larger than %1. Nothing was written.
 

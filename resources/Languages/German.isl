@@ -31,6 +31,7 @@ MS_FileNotRegular=Die Datei kann nicht geöffnet werden! Sie ist keine gewöhnli
 MS_InfoNotFile=Das GIF kann nur als gewöhnliche Datei gespeichert werden.
 MS_OpenGif=GIF öffnen
 MS_OpenFolder=Ordner öffnen
+MS_ClipCut=Das Video ließ sich nur bis %1 lesen: Das GIF enthält den Ausschnitt nur bis dorthin (%2 % davon; er endet bei %3).
 MS_FitChosen=Passend für %1 gemacht: Maßstab %2%, %3 Farben, jedes %4. Bild.
 MS_NoFit=Selbst mit den kleinsten Einstellungen (halber Maßstab, 16 Farben, jedes 10. Bild) ist das GIF größer als %1. Es wurde nichts geschrieben.
 

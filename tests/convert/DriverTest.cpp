@@ -32,6 +32,8 @@ public:
     }
     bool Advance() override { return true; }
     void ShowSeekFailed() override { ++seekFailures; }
+    void ShowClipCut(std::int64_t reached, std::int64_t) override { cutAt.push_back(reached); }
+    std::vector<std::int64_t> cutAt;
 
     int cancelAfter = -1;
     std::optional<ProgressCaption> stopIn; // say stop at the first report of this phase
@@ -163,16 +165,26 @@ TEST_F(Driver, DelaysFollowTheMediaAtEveryRate) {
 TEST_F(Driver, TheClipsEnds) {
     // The seek lands on the first picture after a start that falls between pictures.
     SyntheticFrameSource late(SyntheticFrameSource::Regular(10, 40000, 500000));
-    const Result fromZero = convert(late, 0, 600000);
+    Sink whole;
+    const Result fromZero = convert(late, 0, 600000, 1, 100, &whole);
     ASSERT_EQ(fromZero.outcome, TConversionOutcome::Written);
     EXPECT_EQ(fromZero.colors, colorsOf({0, 1, 2, 3}));
+    EXPECT_TRUE(whole.cutAt.empty());
 
     // An end past the last picture: the stream's end closes the clip, and
-    // the last picture (taken once more) adds nothing the viewer sees.
+    // the last picture (taken once more) adds nothing the viewer sees. A
+    // stream that stops this far before the clip's end is said (the GIF
+    // holds the clip to 0.16 s only), one that stops within a second is not.
     SyntheticFrameSource shortClip(SyntheticFrameSource::Regular(5, 40000));
-    const Result beyond = convert(shortClip, 0, 10000000);
+    Sink cut;
+    const Result beyond = convert(shortClip, 0, 10000000, 1, 100, &cut);
     ASSERT_EQ(beyond.outcome, TConversionOutcome::Written);
     EXPECT_EQ(beyond.colors, colorsOf({0, 1, 2, 3, 4}));
+    EXPECT_EQ(cut.cutAt, (std::vector<std::int64_t>{160000}));
+    SyntheticFrameSource nearly(SyntheticFrameSource::Regular(5, 40000));
+    Sink near;
+    convert(nearly, 0, 900000, 1, 100, &near);
+    EXPECT_TRUE(near.cutAt.empty());
 
     // Start and end on one picture: a one-frame GIF.
     SyntheticFrameSource one(SyntheticFrameSource::Regular(5, 40000));
