@@ -62,6 +62,9 @@ public:
 
     // Opens and takes over a video file; refused files are reported.
     void LoadVideo(const QString& fileName);
+    // "Save this" of the preview: writes a GIF made in the background (made
+    // again to fit where it is over the size limit).
+    void SaveGifBytes(const std::vector<std::uint8_t>& bytes);
     // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): a running
     // conversion is cancelled without asking (its temporary file goes with
     // it), the settings are saved at once, and the window closes as soon as
@@ -73,6 +76,7 @@ public:
     bool Report(const TProgressReport& report) override;
     bool Advance() override;
     void ShowSeekFailed() override;
+    void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) override;
 
     // Handlers, public so that tests can drive them as a user would.
     void BtnSysMinSizeClick();
@@ -200,8 +204,6 @@ private:
     TConversionOutcome RunConversion(const std::function<TConversionOutcome(TFrameSource&)>& run);
     // The message of a save that failed.
     void ShowSaveFailure(const std::exception_ptr& failure);
-    // "Save this" of the preview: writes a GIF made in the background.
-    void SaveGifBytes(const std::vector<std::uint8_t>& bytes);
     // The GIF name the user chooses, "" when cancelled.
     QString AskGifName();
     // The success message, offering to open the GIF or its folder.
@@ -319,7 +321,7 @@ private:
     TMessages messages_;
     QStringList languageNames_;
     QString currentLanguage_;
-    QString versionText_ = "3.0.0.0";
+    QString versionText_ = "3.0.0.0"; // the settings file's Version key, kept as stored
     bool watermarkStored_ = false;
     bool watermarkRemoved_ = false; // taken away by the user in this run
     friend struct SettingsTable;
@@ -346,7 +348,9 @@ private:
     int FMaxSizeKB = 0;     // the size limit of Save in thousands of bytes; 0: none
     int FLossy = kLossyOff; // the smaller-file mode's level
     QString lastGifName_;
+    QString lastGifVideo_;                    // the video lastGifName_ was chosen for
     QString videoFile_;                       // the open video's name; a save never overwrites it
+    QString clipCut_;                         // the last conversion held part of its clip only
     bool closeRequested_ = false;             // close once the running conversion has stopped
     QTimer scrubTimer_;                       // a scrub has rested
     std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on

@@ -122,7 +122,8 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     ClosePreview();
     FLoading = true;
     currentLanguage_ = name;
-    QString title = "Lumaroll " + versionText_;
+    // The program's own version (one place: the project's).
+    QString title = QString("Lumaroll ") + LUMAROLL_VERSION;
     QFont font = this->font();
     font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans"});
     font.setPointSize(8);
@@ -138,7 +139,7 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
 
     const bool chinese = name == kChinese;
     if (chinese) {
-        title = kChineseTitle + " " + versionText_;
+        title = kChineseTitle + " " + LUMAROLL_VERSION;
         font.setFamilies({ChineseFontFamily(), "Noto Sans CJK SC", "DejaVu Sans"});
         font.setPointSize(9);
         setFont(font);

@@ -114,21 +114,25 @@ void TFrmLumaroll::BtnSaveClick() {
     if (FMaxSizeKB > 0) {
         FitClipToSize(fileName);
     } else if (ConvertClipToGif(fileName) == TConversionOutcome::Written) {
-        ShowSaved(fileName);
+        ShowSaved(fileName, clipCut_);
     }
 }
 
 QString TFrmLumaroll::AskGifName() {
-    // The name chosen last; the first time, the video's own name with .gif,
-    // in the video's folder.
+    // The name chosen last for this video; for a video not saved from yet,
+    // its own name with .gif, in the folder of the last GIF saved (the
+    // video's own folder the first time).
     QString offered = lastGifName_;
-    if (offered.isEmpty() && !videoFile_.isEmpty()) {
+    if (!videoFile_.isEmpty() && (offered.isEmpty() || lastGifVideo_ != videoFile_)) {
         const QFileInfo video(videoFile_);
-        offered = video.absolutePath() + "/" + video.completeBaseName() + ".gif";
+        const QString folder =
+            lastGifName_.isEmpty() ? video.absolutePath() : QFileInfo(lastGifName_).absolutePath();
+        offered = folder + "/" + video.completeBaseName() + ".gif";
     }
     QString fileName = dialogs_->SaveGifFile(this, offered);
     if (!fileName.isEmpty()) {
         lastGifName_ = fileName;
+        lastGifVideo_ = videoFile_;
     }
     return fileName;
 }
@@ -219,11 +223,15 @@ TConversionOutcome TFrmLumaroll::FitClipToSize(const QString& fileName) {
         dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_NoFit"].arg(limitText));
     } else if (outcome == TConversionOutcome::Written && fit) {
         const TConversionParams& p = fit->params;
-        ShowSaved(fileName, messages_["MS_FitChosen"]
-                                .arg(limitText)
-                                .arg(p.size.scale)
-                                .arg(p.colors)
-                                .arg(p.samplingStep));
+        QString more = messages_["MS_FitChosen"]
+                           .arg(limitText)
+                           .arg(p.size.scale)
+                           .arg(p.colors)
+                           .arg(p.samplingStep);
+        if (!clipCut_.isEmpty()) {
+            more += "\r\n" + clipCut_;
+        }
+        ShowSaved(fileName, more);
     }
     return outcome;
 }
@@ -235,6 +243,12 @@ void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
     StopPlayback();
     const QString fileName = AskGifName();
     if (fileName.isEmpty()) {
+        return;
+    }
+    // Over the size limit, the GIF is made again to fit, as Save does.
+    if (FMaxSizeKB > 0 &&
+        static_cast<std::int64_t>(bytes.size()) > static_cast<std::int64_t>(FMaxSizeKB) * 1000) {
+        FitClipToSize(fileName);
         return;
     }
     try {
@@ -252,6 +266,7 @@ TFrmLumaroll::RunConversion(const std::function<TConversionOutcome(TFrameSource&
     // Guard first, so that nothing the pending events start can slip in.
     FConverting = true;
     FCancelRequested = false;
+    clipCut_.clear();
     LockControls(true);
     QApplication::processEvents();
     const std::int64_t before = FCurrentTime;

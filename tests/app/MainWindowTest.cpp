@@ -16,6 +16,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -245,6 +246,47 @@ private slots:
         QCOMPARE(w.dialogs->offeredNames.last(), gif); // the last name is offered again
     }
 
+    void saveAsOffersTheNewVideosNameAndSaveThisKeepsTheLimit() {
+        const QString folder = QString::fromStdString(dir_->file("gifs"));
+        QDir().mkpath(folder);
+        {
+            Window w = withVideo(clip_);
+            TFrmLumaroll& f = *w.frm;
+            f.BtnSetStartClick();
+            f.TrackBarPlay->setValue(250);
+            f.BtnSetEndClick();
+            w.dialogs->saveAnswer = folder + "/first.gif";
+            f.BtnSaveClick();
+            QVERIFY(QFile::exists(folder + "/first.gif"));
+            // Another video: its own name, in the folder of the last GIF.
+            f.LoadVideo(clip43_);
+            f.BtnSetStartClick();
+            f.TrackBarPlay->setValue(f.TrackBarPlay->maximum() / 2);
+            f.BtnSetEndClick();
+            w.dialogs->saveAnswer.clear(); // cancelled
+            f.BtnSaveClick();
+            QCOMPARE(w.dialogs->offeredNames.last(), folder + "/clip43.gif");
+        }
+        // "Save this" with a GIF over the limit: made again to fit.
+        IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", "20");
+        {
+            Window w = withVideo(clip_);
+            TFrmLumaroll& f = *w.frm;
+            f.SpinEditScale->setValue(20);
+            f.BtnSetStartClick();
+            f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+            QTRY_VERIFY(f.CurrentTime() > 2000000);
+            f.BtnSetEndClick();
+            w.dialogs->saveAnswer = folder + "/limited.gif";
+            f.SaveGifBytes(std::vector<std::uint8_t>(50000, 'x'));
+            const std::string bytes = test::readFile((folder + "/limited.gif").toStdString());
+            QVERIFY2(bytes.rfind("GIF89a", 0) == 0, qPrintable(w.dialogs->errors.join('|') + "/" +
+                                                                 w.dialogs->infos.join('|')));
+            QVERIFY(bytes.size() <= 20000);
+        }
+        IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", "0");
+    }
+
     void savingOverTheOpenVideoIsRefused() {
         const QString video = QString::fromStdString(dir_->file("own.mp4"));
         QFile::copy(clip_, video);
@@ -333,6 +375,36 @@ private slots:
         QCOMPARE(f.CurrentTime(), std::int64_t{0}); // held: fast seeks only
         f.TrackBarPlay->setSliderDown(false);       // let go
         QCOMPARE(f.CurrentTime(), std::int64_t{1000000});
+    }
+
+    void theLastPictureIsReachable() {
+        // The thumb let go at the right end, the End key and a step past the
+        // end all show the last picture; a mark set there keeps it.
+        for (const QString& video : {clip_, oneKey_}) {
+            auto probed = test::probeFrames(video.toStdString());
+            QVERIFY(!probed.empty());
+            std::int64_t last = 0;
+            for (const auto& frame : probed) {
+                last = std::max(last, frame.time);
+            }
+            Window w = withVideo(video);
+            TFrmLumaroll& f = *w.frm;
+            f.TrackBarPlay->setSliderDown(true);
+            f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+            f.TrackBarPlay->setSliderDown(false);
+            QTRY_COMPARE(f.CurrentTime(), last);
+            // The thumb on the last picture's place, within a frame of the end.
+            QVERIFY(f.TrackBarPlay->value() >= f.TrackBarPlay->maximum() - 10);
+            f.BtnSetEndClick();
+            QCOMPARE(f.Clip().End(), last);
+
+            key(f, Qt::Key_Home);
+            QTRY_VERIFY(f.CurrentTime() < last);
+            key(f, Qt::Key_End);
+            QTRY_COMPARE(f.CurrentTime(), last);
+            f.BtnNextFrameClick(); // nothing after the last picture
+            QCOMPARE(f.CurrentTime(), last);
+        }
     }
 
     void spacePlaysToTheClipEndAndAnyMoveStopsIt() {

@@ -363,7 +363,7 @@ private slots:
         QCOMPARE(f->font().pointSize(), 8);
         QCOMPARE(f->font().family(), QString("Tahoma"));
         QVERIFY(f->BtnOpen->font().bold());
-        QCOMPARE(f->LabelTitle->text(), QString("Lumaroll 3.0.0.0"));
+        QCOMPARE(f->LabelTitle->text(), QString("Lumaroll ") + LUMAROLL_VERSION);
     }
 
     void clipMarksSurviveALanguageSwitch() {

@@ -152,6 +152,7 @@ TEST_F(CliLimits, TheEstimateCountsFramesFromThePicturesTimes) {
              "select='lt(mod(t,10),2)',setpts='(floor(N/60)*10+mod(N,60)/30)/TB'"},
         Case{"jump.mp4", "testsrc2=s=160x120:r=1:d=3", "setpts='if(eq(N,2),10800,N)/TB'"},
         Case{"steady.mp4", "testsrc2=s=320x180:r=25:d=8", "null"},
+        Case{"101.mp4", "testsrc2=s=320x180:r=25:d=4.04", "null"},
     };
     for (const Case& c : cases) {
         const std::string video = makeClip(
