@@ -280,8 +280,8 @@ private slots:
             w.dialogs->saveAnswer = folder + "/limited.gif";
             f.SaveGifBytes(std::vector<std::uint8_t>(50000, 'x'));
             const std::string bytes = test::readFile((folder + "/limited.gif").toStdString());
-            QVERIFY2(bytes.rfind("GIF89a", 0) == 0, qPrintable(w.dialogs->errors.join('|') + "/" +
-                                                                 w.dialogs->infos.join('|')));
+            QVERIFY2(bytes.rfind("GIF89a", 0) == 0,
+                     qPrintable(w.dialogs->errors.join('|') + "/" + w.dialogs->infos.join('|')));
             QVERIFY(bytes.size() <= 20000);
         }
         IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", "0");
