@@ -27,6 +27,12 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
     if (!source.SeekToFrame(clip.FClipStart, sink)) {
         return TConversionOutcome::StartNotReached;
     }
+    // A start past the last picture lands on the last picture: that is not
+    // the clip asked for.
+    if (source.EndOfStream() && source.FrameTime() < clip.FClipStart) {
+        sink.ShowSeekFailed();
+        return TConversionOutcome::StartNotReached;
+    }
 
     const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
     TProgressReport progress{.phase = ProgressCaption::Processing,

@@ -15,8 +15,13 @@ QImage readWithin(QImageReader& reader) {
         static_cast<long long>(size.width()) * size.height() > kPicturePixelsMax) {
         return {};
     }
+    // The header can lie (or a format can hold pictures of other sizes):
+    // what is decoded is bounded, then checked, too.
+    reader.setAllocationLimit(static_cast<int>(kPicturePixelsMax * 4 / (1024 * 1024)));
     QImage image;
-    if (!reader.read(&image) || image.isNull()) {
+    if (!reader.read(&image) || image.isNull() || image.width() > kPictureSideMax ||
+        image.height() > kPictureSideMax ||
+        static_cast<long long>(image.width()) * image.height() > kPicturePixelsMax) {
         return {};
     }
     return image.convertToFormat(QImage::Format_RGBA8888);

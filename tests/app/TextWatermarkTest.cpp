@@ -57,6 +57,12 @@ private slots:
     // First, while the process is small: what one text can cost is bounded
     // whatever the workspace file asks (peak memory measured around it).
     void hostileTextsStayWithinBounds() {
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps up to 256 MiB of freed memory in quarantine.
+        constexpr long kBoundMiB = 300 + 256;
+#else
+        constexpr long kBoundMiB = 300;
+#endif
         struct Case {
             const char* name;
             QString text;
@@ -115,7 +121,7 @@ private slots:
             const long grownMiB = (after.ru_maxrss - before.ru_maxrss) / 1024;
             qInfo("%s: %ld MiB more at the peak, %lld ms", c.name, grownMiB,
                   static_cast<long long>(clock.elapsed()));
-            QVERIFY2(grownMiB < 300, c.name);
+            QVERIFY2(grownMiB < kBoundMiB, c.name);
         }
     }
 
