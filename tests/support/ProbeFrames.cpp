@@ -46,8 +46,8 @@ std::vector<ProbedFrame> probeFrames(const std::string& path) {
         rateNum = realNum;
         rateDen = realDen;
     }
-    const std::int64_t frameUs = rateNum > 0 && rateDen > 0 ? rescale(1000000, rateDen, rateNum)
-                                                            : 40000;
+    const std::int64_t frameUs =
+        rateNum > 0 && rateDen > 0 ? rescale(1000000, rateDen, rateNum) : 40000;
     std::string frameText;
     if (runCommand("ffprobe -v error -select_streams v:0 -show_entries "
                    "frame=best_effort_timestamp,key_frame -of csv=p=0 '" +
@@ -69,7 +69,7 @@ std::vector<ProbedFrame> probeFrames(const std::string& path) {
         std::string ts = line.substr(comma + 1);
         ts = ts.substr(0, ts.find(','));
         const bool timeless = ts.empty() || ts == "N/A";
-        f.time = !timeless     ? rescale(std::stoll(ts) - start, num * 1000000, den)
+        f.time = !timeless      ? rescale(std::stoll(ts) - start, num * 1000000, den)
                  : previous < 0 ? 0
                                 : previous + frameUs;
         previous = f.time;
