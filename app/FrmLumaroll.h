@@ -324,6 +324,7 @@ private:
     QString versionText_ = "3.0.0.0"; // the settings file's Version key, kept as stored
     bool watermarkStored_ = false;
     bool watermarkRemoved_ = false; // taken away by the user in this run
+    bool watermarkChanged_ = false; // set in this run, not yet stored
     friend struct SettingsTable;
     TVideoDecoder decoder_;
     BgraImage FFrameBitmap;

@@ -48,6 +48,7 @@ void TFrmLumaroll::SelectListIndex(QComboBox* box, int index, int fallback) {
 
 void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
     watermark_ = picture;
+    watermarkChanged_ = true;
     watermarkRemoved_ = picture.width < 3 || picture.height < 3;
     FWMPosX = x;
     FWMPosY = y;
@@ -176,26 +177,29 @@ void TFrmLumaroll::SaveSettings() {
     }
     const QString picture = paths_.WatermarkFile();
     const bool hasWatermark = watermark_.width >= 3 && watermark_.height >= 3;
-    if (hasWatermark) {
+    // The picture is written only when it changed in this run (or is gone).
+    bool stored = hasWatermark && !watermarkChanged_ && QFile::exists(picture);
+    if (hasWatermark && !stored) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        bool written = ToQImage(watermark_).save(&buffer, "PNG");
-        if (written) {
+        stored = ToQImage(watermark_).save(&buffer, "PNG");
+        if (stored) {
             QDir().mkpath(paths_.SettingsDir + "Temp");
             try {
                 WriteFileWhole(picture.toStdString(), {png.begin(), png.end()});
+                watermarkChanged_ = false;
             } catch (const std::exception& e) {
                 qWarning("Lumaroll: the watermark could not be kept: %s", e.what());
-                written = false;
+                stored = false;
             }
         }
-        if (written) {
-            ini.SetString("GIF", "WMPosX", std::to_string(FWMPosX));
-            ini.SetString("GIF", "WMPosY", std::to_string(FWMPosY));
-            ini.SetString("GIF", "WM", "Temp/wp.png");
-        }
-    } else if (watermarkRemoved_) {
+    }
+    if (stored) {
+        ini.SetString("GIF", "WMPosX", std::to_string(FWMPosX));
+        ini.SetString("GIF", "WMPosY", std::to_string(FWMPosY));
+        ini.SetString("GIF", "WM", "Temp/wp.png");
+    } else if (!hasWatermark && watermarkRemoved_) {
         // Only a watermark the user took away in this run is forgotten; one
         // that could not be read stays where it is.
         ini.SetString("GIF", "WMPosX", "0");
