@@ -50,20 +50,13 @@ protected:
 };
 
 TEST_F(WholeVideo, EveryPictureAndTheWholeDisplayTime) {
-    const std::vector<std::string> made = test::makeContainerClips(dir_.path());
-    ASSERT_GE(made.size(), 10u);
-    std::vector<std::string> videos = made;
-    const std::vector<std::string> real = test::realVideos();
-    videos.insert(videos.end(), real.begin(), real.end());
+    const std::vector<std::string> videos = test::madeAndRealVideos(dir_.path());
+    ASSERT_GE(videos.size(), 10u);
+    const std::string madeFolder = dir_.path() + "/";
     for (const std::string& video : videos) {
         SCOPED_TRACE(video);
-        std::vector<std::int64_t> times;
-        for (const test::ProbedFrame& frame : test::probeFrames(video)) {
-            times.push_back(frame.time);
-        }
+        const std::vector<std::int64_t> times = test::pictureTimes(video);
         ASSERT_FALSE(times.empty());
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
         // The last picture lasts as long as the pictures before it.
         const std::int64_t frameUs =
             times.size() > 1 ? times.back() - times[times.size() - 2] : 40000;
@@ -81,7 +74,7 @@ TEST_F(WholeVideo, EveryPictureAndTheWholeDisplayTime) {
         // Repeated pictures vanish into the delay before them; the made
         // clips repeat none.
         EXPECT_LE(gifFigures.frames, times.size());
-        if (std::find(made.begin(), made.end(), video) != made.end()) {
+        if (video.rfind(madeFolder, 0) == 0) {
             EXPECT_EQ(gifFigures.frames, times.size());
         }
     }

@@ -101,4 +101,11 @@ std::vector<std::string> realVideos() {
     return videos;
 }
 
+std::vector<std::string> madeAndRealVideos(const std::string& folder) {
+    std::vector<std::string> videos = makeContainerClips(folder);
+    const std::vector<std::string> real = realVideos();
+    videos.insert(videos.end(), real.begin(), real.end());
+    return videos;
+}
+
 } // namespace lumaroll::test

@@ -32,4 +32,7 @@ std::vector<std::string> makeContainerClips(const std::string& folder);
 // sound-only files); empty without the folder.
 std::vector<std::string> realVideos();
 
+// The made clips of makeContainerClips in folder, then the real videos.
+std::vector<std::string> madeAndRealVideos(const std::string& folder);
+
 } // namespace lumaroll::test

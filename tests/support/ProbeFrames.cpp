@@ -2,6 +2,7 @@
 
 #include "Process.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace lumaroll::test {
@@ -76,6 +77,16 @@ std::vector<ProbedFrame> probeFrames(const std::string& path) {
         frames.push_back(f);
     }
     return frames;
+}
+
+std::vector<std::int64_t> pictureTimes(const std::string& path) {
+    std::vector<std::int64_t> times;
+    for (const ProbedFrame& frame : probeFrames(path)) {
+        times.push_back(frame.time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
 }
 
 } // namespace lumaroll::test

@@ -19,4 +19,7 @@ struct ProbedFrame {
 // it by one frame of the stream's rate). Empty when ffprobe fails.
 std::vector<ProbedFrame> probeFrames(const std::string& path);
 
+// The distinct times of those pictures, in order (presentation order).
+std::vector<std::int64_t> pictureTimes(const std::string& path);
+
 } // namespace lumaroll::test

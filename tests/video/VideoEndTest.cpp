@@ -19,18 +19,12 @@ TEST(VideoEnd, ASeekToOrPastTheEndLandsOnTheLastPicture) {
         GTEST_SKIP() << "ffmpeg is not installed";
     }
     test::TempDir dir;
-    std::vector<std::string> videos = test::makeContainerClips(dir.path());
+    const std::vector<std::string> videos = test::madeAndRealVideos(dir.path());
     ASSERT_GE(videos.size(), 10u) << "the made clips";
-    const std::vector<std::string> real = test::realVideos();
-    videos.insert(videos.end(), real.begin(), real.end());
     for (const std::string& path : videos) {
         SCOPED_TRACE(path);
-        std::vector<std::int64_t> times;
-        for (const test::ProbedFrame& frame : test::probeFrames(path)) {
-            times.push_back(frame.time);
-        }
+        const std::vector<std::int64_t> times = test::pictureTimes(path);
         ASSERT_FALSE(times.empty());
-        std::sort(times.begin(), times.end());
         const std::int64_t last = times.back();
         // The first picture at or after the target; past the end, the last.
         const auto expected = [&times](std::int64_t target) {
