@@ -8,6 +8,7 @@
 #include "convert/SaveCheck.h"
 #include "convert/SizeFit.h"
 #include "convert/SizeRule.h"
+#include "convert/WatermarkOverlay.h"
 #include "video/DecoderFrameSource.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
@@ -173,7 +174,7 @@ TClipInfo TFrmLumaroll::clipInfo() const {
     clip.FClipStart = FClip.Start();
     clip.FClipEnd = FClip.End();
     clip.FFrameDuration = FFrameDuration;
-    clip.watermark = watermark_.width > 2 && watermark_.height > 2 ? &watermark_ : nullptr;
+    clip.watermark = WatermarkPresent(watermark_) ? &watermark_ : nullptr;
     clip.FWMPosX = FWMPosX;
     clip.FWMPosY = FWMPosY;
     return clip;

@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "convert/AtomicFile.h"
 #include "convert/Defaults.h"
+#include "convert/WatermarkOverlay.h"
 #include "picture/WatermarkPicture.h"
 #include "widgets/SpinEdit.h"
 
@@ -49,7 +50,7 @@ void TFrmLumaroll::SelectListIndex(QComboBox* box, int index, int fallback) {
 void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
     watermark_ = picture;
     watermarkChanged_ = true;
-    watermarkRemoved_ = picture.width < 3 || picture.height < 3;
+    watermarkRemoved_ = !WatermarkPresent(picture);
     FWMPosX = x;
     FWMPosY = y;
     LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
@@ -57,8 +58,8 @@ void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
 }
 
 void TFrmLumaroll::showWatermark() {
-    // A picture of 2 x 2 pixels or less is no watermark: the strip is blank.
-    if (watermark_.width <= 2 && watermark_.height <= 2) {
+    // A picture that is no watermark (see WatermarkPresent): the strip is blank.
+    if (!WatermarkPresent(watermark_)) {
         ImageWM->clear();
         return;
     }
@@ -176,7 +177,7 @@ void TFrmLumaroll::SaveSettings() {
         }
     }
     const QString picture = paths_.WatermarkFile();
-    const bool hasWatermark = watermark_.width >= 3 && watermark_.height >= 3;
+    const bool hasWatermark = WatermarkPresent(watermark_);
     // The picture is written only when it changed in this run (or is gone).
     bool stored = hasWatermark && !watermarkChanged_ && QFile::exists(picture);
     if (hasWatermark && !stored) {

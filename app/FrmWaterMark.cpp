@@ -4,6 +4,7 @@
 #include "Pictures.h"
 #include "UserDialogs.h"
 #include "convert/FrameScaler.h"
+#include "convert/WatermarkOverlay.h"
 #include "picture/WatermarkPicture.h"
 #include "widgets/Controls.h"
 #include "widgets/LayerView.h"
@@ -196,7 +197,7 @@ bool RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs, const TMessages&
         blank.fill(Qt::black);
         dialog.VectWM->SetLayerPicture(0, blank);
     }
-    if (watermark.width > 2 && watermark.height > 2) {
+    if (WatermarkPresent(watermark)) {
         dialog.FSourcePicture = ToQImage(watermark);
         dialog.PlaceWatermark(dialog.FSourcePicture);
         dialog.SyncSizeEdits();

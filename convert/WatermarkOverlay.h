@@ -10,6 +10,8 @@ namespace lumaroll {
 // watermark of 2 pixels or less on either side is no watermark.
 void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y);
 
+// The one rule of whether a picture is a watermark at all: more than 2
+// pixels on both sides. The window, its settings and the conversion ask it.
 inline bool WatermarkPresent(const RgbaImage& watermark) {
     return watermark.width > 2 && watermark.height > 2;
 }

@@ -193,6 +193,8 @@ private slots:
             RgbaImage thin;
             thin.resize(2, 50);
             f->SetWatermark(thin, 5, 5);
+            // No watermark, so nothing in the strip either (it is never drawn).
+            QVERIFY(f->ImageWM->pixmap().isNull());
         }
         QVERIFY(!QFile::exists(folder.path("Temp/wp.png")));
         const IniFile ini(folder.path("Options.ini").toStdString());
