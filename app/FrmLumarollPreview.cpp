@@ -26,10 +26,7 @@ QString TFrmLumaroll::CurrentPackFile() const {
 }
 
 TPreviewOptions TFrmLumaroll::previewOptions() const {
-    return {.size = sizeOptions(),
-            .wmX = FWMPosX,
-            .wmY = FWMPosY,
-            .colorBits = ComboBoxColor->currentIndex() + 2};
+    return {.size = sizeOptions(), .wmX = FWMPosX, .wmY = FWMPosY, .colors = colorCount()};
 }
 
 void TFrmLumaroll::RenderPreviewNow() {

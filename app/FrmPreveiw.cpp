@@ -154,7 +154,7 @@ void TFrmPreveiw::Render(const TPreviewOptions& options) {
     if (!PanelResult->Playing()) {
         TFrameOptions frameOptions;
         frameOptions.size = s;
-        frameOptions.colors = options.Colors();
+        frameOptions.colors = options.colors;
         frameOptions.watermark = &FWatermark;
         frameOptions.watermarkX = options.wmX;
         frameOptions.watermarkY = options.wmY;
@@ -166,7 +166,7 @@ void TFrmPreveiw::Render(const TPreviewOptions& options) {
 
     const auto number = [](int n) { return QString::number(n); };
     LabelInfoGif->setText(LabelSizeGif->text() + ": " + number(s.width) + "x" + number(s.height) +
-                          "   " + LabelColorGif->text() + ": " + number(options.Colors()));
+                          "   " + LabelColorGif->text() + ": " + number(options.colors));
     LabelInfoVideo->setText(LabelSizeVideo->text() + "(" + number(s.scale) +
                             "%): " + number(scaled.width()) + "x" + number(scaled.height()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GifResultPanel.h"
+#include "convert/Defaults.h"
 #include "convert/FramePreparer.h"
 #include "convert/RgbImage.h"
 #include "convert/SizeRule.h"
@@ -19,13 +20,12 @@ namespace lumaroll {
 class LayerView;
 
 // What the preview shows: the GIF size options (after the size rule), the
-// watermark's place and the colour count as a power of two (2 ... 8).
+// watermark's place and the colour count, as Save takes it (colorCount).
 struct TPreviewOptions {
     TSizeOptions size;
     int wmX = 0;
     int wmY = 0;
-    int colorBits = 6;
-    int Colors() const { return 1 << colorBits; }
+    int colors = kDefaultColors;
 };
 
 // Where and how a new preview window opens.
