@@ -195,8 +195,7 @@ void TFrmLumaroll::ShowSeekFailed() {
 }
 
 void TFrmLumaroll::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
-    const double share =
-        clipEnd > 0 ? 100.0 * static_cast<double>(reached) / static_cast<double>(clipEnd) : 0;
+    const double share = ClipCutShare(reached, clipEnd);
     clipCut_ = messages_["MS_ClipCut"]
                    .arg(QString::fromStdString(FormatMediaTime(reached)))
                    .arg(std::lround(share))

@@ -1,5 +1,6 @@
 #include "TerminalProgress.h"
 
+#include "convert/ConversionDriver.h"
 #include "video/MediaTime.h"
 
 #include <algorithm>
@@ -93,8 +94,7 @@ void TerminalProgress::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
     // Said even with -q: the file is not what was asked for.
     Finish();
     clipCut_ = true;
-    const double share =
-        clipEnd > 0 ? 100.0 * static_cast<double>(reached) / static_cast<double>(clipEnd) : 0;
+    const double share = ClipCutShare(reached, clipEnd);
     std::fprintf(stderr,
                  "Warning: the video could not be read past %s; the GIF holds the clip only up "
                  "to there (%.0f%% of it, which ends at %s).\n",

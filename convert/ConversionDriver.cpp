@@ -96,6 +96,10 @@ std::int64_t ClipCutTolerance(double frameDurationMs) {
     return std::max<std::int64_t>(1000000, threeFrames);
 }
 
+double ClipCutShare(std::int64_t reached, std::int64_t clipEnd) {
+    return clipEnd > 0 ? 100.0 * static_cast<double>(reached) / static_cast<double>(clipEnd) : 0;
+}
+
 TFrameOptions FrameOptionsOf(const TConversionParams& params, const TClipInfo& clip) {
     return {.size = params.size,
             .colors = params.colors,

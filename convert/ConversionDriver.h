@@ -48,6 +48,9 @@ enum class TConversionOutcome {
 // How far before the clip's end a video may stop before a conversion says
 // that the GIF holds only part of the clip: a second, or three frames.
 std::int64_t ClipCutTolerance(double frameDurationMs);
+// How much of a clip ending at clipEnd a GIF that reaches `reached` holds, in
+// percent (as the clip-cut warning says it).
+double ClipCutShare(std::int64_t reached, std::int64_t clipEnd);
 
 // The optimizer passes of a conversion.
 inline constexpr std::uint8_t kConversionOptimizeOptions =

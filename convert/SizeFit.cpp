@@ -44,8 +44,10 @@ public:
 
     // The fitted GIF; nothing with stopped_ or noFit_ set.
     std::optional<TSizeFit> Run() {
-        // The target's folder must take a file before any estimate is made.
-        { const AtomicFile probe(original_.fileName); }
+        // The attempts are converted into the target's temporary file, made
+        // first, so that a folder that cannot take it fails before any
+        // estimate; while a GIF is too large, a fresh one takes the next.
+        auto file = std::make_unique<AtomicFile>(original_.fileName);
         TConversionParams current = original_;
         auto estimate = estimateOf(current);
         if (!estimate) {
@@ -84,10 +86,7 @@ public:
                 }
             }
         }
-        // Convert into the target's temporary file (created first, so that
-        // a folder that cannot take it fails before any work); while the
-        // GIF is too large, one more step down into a fresh one.
-        auto file = std::make_unique<AtomicFile>(original_.fileName);
+        // Convert; while the GIF is too large, one more step down.
         for (;;) {
             const TConversionOutcome outcome =
                 ConvertClipToStream(source_, current, clip_, sink_, file->stream());
