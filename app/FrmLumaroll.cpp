@@ -1,6 +1,7 @@
 #include "FrmLumaroll.h"
 
 #include "FormShadow.h"
+#include "JobBindings.h"
 #include "Links.h"
 #include "video/FramePlayer.h"
 #include "widgets/BitmapButton.h"
@@ -91,6 +92,8 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
+    // A save still running stops first; its file is not written.
+    saveJob_.reset();
     shadow_.reset();
     ClosePreview();
     StopPlayback();
@@ -102,10 +105,9 @@ void TFrmLumaroll::FormCreate() {
     FSyncingTrackBar = FLoading = FConverting = FCancelRequested = false;
     FVideoWidth = FVideoHeight = -1;
     FFrameDuration = -1.0;
-    FWMPosX = FWMPosY = 0;
     FFrameBitmap = {};
     ImageWM->clear();
-    watermark_ = {};
+    job_ = {};
     LoadSettings();
     BuildLanguageMenu();
     chooseStartLanguage();
@@ -122,10 +124,12 @@ void TFrmLumaroll::FormCreate() {
     BtnHelp->setEnabled(true);
     BtnPreview->setEnabled(false);
     BtnWM->setEnabled(false);
-    SpinEditScaleChange();
+    ShowJob();
 }
 
 void TFrmLumaroll::connectHandlers() {
+    saveProgress_.setInterval(40);
+    connect(&saveProgress_, &QTimer::timeout, this, &TFrmLumaroll::ShowSaveProgress);
     connect(BtnOpen, &QPushButton::clicked, this, &TFrmLumaroll::BtnOpenClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFrmLumaroll::BtnSaveClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TFrmLumaroll::BtnCancelClick);
@@ -178,14 +182,7 @@ void TFrmLumaroll::connectHandlers() {
     TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {
         return TrackBarPlayKeyDown(key, m);
     };
-    for (SpinEdit* spin : {SpinEditScale, SpinEditWidth, SpinEditHeight, SpinEditX, SpinEditY}) {
-        connect(spin, &QSpinBox::valueChanged, this, &TFrmLumaroll::SpinEditScaleChange);
-    }
-    for (QCheckBox* box : {CheckBoxCustom, CheckBoxStretch}) {
-        connect(box, &QCheckBox::toggled, this, &TFrmLumaroll::SpinEditScaleChange);
-    }
-    connect(ComboBoxColor, &QComboBox::currentIndexChanged, this,
-            &TFrmLumaroll::ComboBoxColorChange);
+    bindJob();
     for (QObject* clickable :
          {static_cast<QObject*>(ImageViewBk), static_cast<QObject*>(LabelFormTop),
           static_cast<QObject*>(LabelTitle), static_cast<QObject*>(PanelVideo),
@@ -256,27 +253,21 @@ void TFrmLumaroll::EnableVideoControls(bool enable) {
 }
 
 void TFrmLumaroll::Terminate() {
-    if (FConverting) {
-        FCancelRequested = true;
-        closeRequested_ = true;
-    }
+    CancelSave();
     SaveSettings();
-    if (!FConverting) {
-        close();
-    }
+    close();
 }
 
 void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     // A running conversion is never torn down: the user is asked whether to
     // cancel it, and the window closes once the cancel is done.
     if (FConverting) {
-        event->ignore();
-        if (!FCancelRequested &&
-            dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
-            FCancelRequested = true;
-            closeRequested_ = true;
+        if (FCancelRequested ||
+            !dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
+            event->ignore();
+            return;
         }
-        return;
+        CancelSave();
     }
     StopPlayback();
     ClosePreview();

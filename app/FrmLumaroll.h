@@ -7,6 +7,7 @@
 #include "UserDialogs.h"
 #include "convert/BackgroundJob.h"
 #include "convert/ConversionDriver.h"
+#include "convert/GifOptions.h"
 #include "convert/RgbImage.h"
 #include "video/BgraImage.h"
 #include "video/ClipMarks.h"
@@ -40,6 +41,7 @@ class ProgressBar;
 class SpinEdit;
 class TrackBar;
 class TFramePlayer;
+class TJobBindings;
 
 // The main window: the player, the clip marks, the GIF options, and the
 // buttons to open a video, save a GIF and get help. Long operations run on
@@ -58,7 +60,7 @@ public:
     ~TFrmLumaroll() override;
 
     static constexpr int kClientWidth = 479;
-    static constexpr int kClientHeight = 632;
+    static constexpr int kClientHeight = 660;
 
     // Opens and takes over a video file; refused files are reported.
     void LoadVideo(const QString& fileName);
@@ -96,8 +98,14 @@ public:
     // Plays from the current picture, or stops playing (Space, BtnPlay).
     void TogglePlay();
     bool Playing() const;
-    void SpinEditScaleChange();
-    void ComboBoxColorChange();
+    // A GIF option's control was changed by the user: the job takes it,
+    // the size rule is applied, the preview follows.
+    void JobControlsChanged();
+    // The job's options in the controls, after the size rule.
+    void ShowJob();
+    // A copy of the window's job with its clip: what the preview, the
+    // estimate, Play GIF and Save take.
+    TGifJob Job() const;
     // The preview window and the watermark dialog (FrmLumarollPreview.cpp).
     void BtnPreviewClick();
     void BtnWMClick();
@@ -115,10 +123,10 @@ public:
     QString VersionText() const { return versionText_; }
     int MaxFrameCountAsk() const { return FMaxFrameCountAsk; }
     int MaxWHAsk() const { return FMaxWHAsk; }
-    int MaxSizeKB() const { return FMaxSizeKB; }
-    int Lossy() const { return FLossy; }
-    // The watermark picture held by ImageWM, and its position.
-    const RgbaImage& Watermark() const { return watermark_; }
+    int MaxSizeKB() const { return static_cast<int>(job_.maxBytes / kMaxSizeKBUnit); }
+    int Lossy() const { return job_.lossy; }
+    // The watermark picture held by ImageWM (empty: none), and its position.
+    const RgbaImage& Watermark() const;
     void SetWatermark(const RgbaImage& picture, int x, int y);
 
     // Settings (FrmLumarollSettings.cpp): read at start-up, written when the
@@ -195,21 +203,21 @@ private:
     // Draws the clip labels and the go-to buttons from FClip.
     void DrawClipLabels();
 
-    // Saving (FrmLumarollSave.cpp).
-    TConversionOutcome ConvertClipToGif(const QString& fileName);
-    // The conversion with the size limit: the GIF made to fit, then written.
-    TConversionOutcome FitClipToSize(const QString& fileName);
-    // Runs a conversion with the window locked and the progress panel up;
-    // errors are shown, and the player goes back to its picture.
-    TConversionOutcome RunConversion(const std::function<TConversionOutcome(TFrameSource&)>& run);
+    // Saving (FrmLumarollSave.cpp): the job converted into the file on a job
+    // in the background (made to fit the size limit where it has one), with
+    // the window locked and the progress panel up.
+    void StartSave(const TGifJob& job, const QString& fileName);
+    void ShowSaveProgress();
+    void SaveFinished(const QString& fileName, TJobResult result);
+    // Stops a running save at once; no file is left.
+    void CancelSave();
+    void endSave();
     // The message of a save that failed.
     void ShowSaveFailure(const std::exception_ptr& failure);
     // The GIF name the user chooses, "" when cancelled.
     QString AskGifName();
     // The success message, offering to open the GIF or its folder.
     void ShowSaved(const QString& fileName, const QString& more = {});
-    TConversionParams conversionParams(const QString& fileName) const;
-    TClipInfo clipInfo() const;
     // The clip and options for a job in the background; none without a clip.
     std::optional<TJobRequest> jobRequest() const;
     void ShowProgressPanel(bool showCancel, ProgressCaption caption, std::int64_t position,
@@ -220,14 +228,8 @@ private:
     void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
                         std::int64_t total);
     QString captionText(ProgressCaption caption) const;
-    int colorCount() const;
-    // The sampling step N of the frame-count list, 1 ... 10.
-    int samplingStep() const;
-    // Selects index, else fallback, else the last line of the list.
-    static void SelectListIndex(QComboBox* box, int index, int fallback);
-    // The size options as the GIF panel shows them.
-    TSizeOptions sizeOptions() const;
-    TPreviewOptions previewOptions() const;
+    // The binding table of the GIF options' controls (FrmLumarollJob.cpp).
+    void bindJob();
     // Renders the preview window again, when one is open.
     void RenderPreviewNow();
 
@@ -303,6 +305,10 @@ public:
     QLabel* LabelGifColor = nullptr;
     QComboBox* ComboBoxColor = nullptr;
     QCheckBox* LabelGifLoop = nullptr;
+    QCheckBox* CheckBoxPingPong = nullptr;
+    QLabel* LabelEndPause = nullptr;
+    SpinEdit* SpinEditEndPause = nullptr;
+    QLabel* LabelEndPauseUnit = nullptr;
     BitmapButton* BtnPreview = nullptr;
     QMenu* PopupMenuLanguage = nullptr;
     QList<QPixmap> ImageListLanguage;
@@ -328,7 +334,10 @@ private:
     friend struct SettingsTable;
     TVideoDecoder decoder_;
     BgraImage FFrameBitmap;
-    RgbaImage watermark_; // the picture of ImageWM
+    // The GIF's options (and the watermark of ImageWM); the clip is added
+    // by Job(). The controls show it through bindings_.
+    TGifJob job_;
+    std::unique_ptr<TJobBindings> bindings_;
 
     bool FLoading = false;
     bool FConverting = false;
@@ -342,12 +351,8 @@ private:
     std::int64_t FCurrentTime = 0;
     TClipMarks FClip;
     int FLastTrackPos = 0;
-    int FWMPosX = 0;
-    int FWMPosY = 0;
     int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
     int FMaxWHAsk = kDefaultMaxWHAsk;
-    int FMaxSizeKB = 0;     // the size limit of Save in thousands of bytes; 0: none
-    int FLossy = kLossyOff; // the smaller-file mode's level
     QString lastGifName_;
     QString lastGifVideo_;                    // the video lastGifName_ was chosen for
     QString videoFile_;                       // the open video's name; a save never overwrites it
@@ -361,6 +366,11 @@ private:
     std::unique_ptr<TFramePlayer> player_;
     QTimer playTimer_;
     std::unique_ptr<TFormShadow> shadow_;
+    // A save in the background, the timer that shows its progress, and the
+    // number that tells its result from one of an earlier save.
+    std::unique_ptr<TBackgroundJob> saveJob_;
+    QTimer saveProgress_;
+    int saveGeneration_ = 0;
 };
 
 } // namespace lumaroll

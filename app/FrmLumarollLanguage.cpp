@@ -128,14 +128,12 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans"});
     font.setPointSize(8);
     setFont(font);
-    const int frames = ComboBoxFrameCount->currentIndex();
-    const int colors = ComboBoxColor->currentIndex();
     LoadMessages(pack);
     ApplyLanguageSection(this, pack);
     ImageLanguage->setPixmap(ImageListLanguage.value(entry));
     layOutLanguageLabel();
-    SelectListIndex(ComboBoxFrameCount, frames, SamplingIndex(kDefaultSamplingStep));
-    SelectListIndex(ComboBoxColor, colors, ColorIndex(kDefaultColors));
+    // The lists were made again in the new language: the job selects in them.
+    ShowJob();
 
     const bool chinese = name == kChinese;
     if (chinese) {

@@ -1,5 +1,5 @@
 // The window's controls: names, captions, hints, ranges and places. The
-// layout is fixed at 479 x 632 pixels.
+// layout is fixed at 479 x 660 pixels.
 #include "FrmLumaroll.h"
 #include "Skin.h"
 #include "convert/Defaults.h"
@@ -170,7 +170,7 @@ void TFrmLumaroll::buildClipPanel() {
 
 void TFrmLumaroll::buildOptionsPanel() {
     PanelGif = new Panel(this, "PanelGif");
-    PanelGif->setGeometry(10, 466, 459, 158);
+    PanelGif->setGeometry(10, 466, 459, 186);
     LabelGif = label(PanelGif, "LabelGif", "GIF options", {8, 3, 100, 18});
     QFont heading = LabelGif->font();
     heading.setBold(true);
@@ -214,15 +214,21 @@ void TFrmLumaroll::buildOptionsPanel() {
         {256, 88, 108, 22});
     LabelGifLoop = checkBox(PanelGif, "LabelGifLoop", "Loop", {372, 89, 80, 20});
 
-    RzSeparator1 = separator(PanelGif, "RzSeparator1", {8, 117, 443, 2});
+    CheckBoxPingPong = checkBox(PanelGif, "CheckBoxPingPong", "Ping-pong", {8, 117, 120, 20});
+    LabelEndPause = label(PanelGif, "LabelEndPause", "Pause at end", {134, 116, 90, 22});
+    SpinEditEndPause = new SpinEdit(PanelGif, "SpinEditEndPause", 0, kEndPauseMax, 10, 0);
+    SpinEditEndPause->setGeometry(226, 116, 58, 22);
+    LabelEndPauseUnit = label(PanelGif, "LabelEndPauseUnit", "1/100 s", {290, 116, 74, 22});
+
+    RzSeparator1 = separator(PanelGif, "RzSeparator1", {8, 145, 443, 2});
     BtnWM = new BitmapButton(PanelGif, "BtnWM", "watermark", "Watermark");
-    BtnWM->setGeometry(8, 125, 124, 26);
+    BtnWM->setGeometry(8, 153, 124, 26);
     RzPanel1 = new Panel(PanelGif, "RzPanel1");
-    RzPanel1->setGeometry(138, 125, 64, 26);
+    RzPanel1->setGeometry(138, 153, 64, 26);
     ImageWM = label(RzPanel1, "ImageWM", {}, {1, 1, 62, 24}, Qt::AlignCenter);
-    LabelPos = label(PanelGif, "LabelPos", "X: 0  Y: 0", {208, 125, 120, 26});
+    LabelPos = label(PanelGif, "LabelPos", "X: 0  Y: 0", {208, 153, 120, 26});
     BtnPreview = new BitmapButton(PanelGif, "BtnPreview", "preview", "Gif preview");
-    BtnPreview->setGeometry(335, 125, 116, 26);
+    BtnPreview->setGeometry(335, 153, 116, 26);
 }
 
 void TFrmLumaroll::buildLanguageMenu() {

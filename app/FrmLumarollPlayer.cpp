@@ -111,10 +111,10 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
     ShowVideoInfo(false);
     AfterVideoOpened();
     FocusTrackBar();
-    FLoading = true;
-    CheckBoxCustom->setChecked(false);
-    FLoading = false;
-    SpinEditScaleChange();
+    // A new video starts with the whole frame, at the scale chosen.
+    job_.size.custom = false;
+    ShowJob();
+    RenderPreviewNow();
 }
 
 void TFrmLumaroll::AfterVideoOpened() {

@@ -25,13 +25,9 @@ QString TFrmLumaroll::CurrentPackFile() const {
     return currentLanguage_.isEmpty() ? QString() : paths_.LanguagesDir + currentLanguage_ + ".isl";
 }
 
-TPreviewOptions TFrmLumaroll::previewOptions() const {
-    return {.size = sizeOptions(), .wmX = FWMPosX, .wmY = FWMPosY, .colors = colorCount()};
-}
-
 void TFrmLumaroll::RenderPreviewNow() {
     if (!FLoading) {
-        RenderPreview(previewOptions());
+        RenderPreview(Job());
     }
 }
 
@@ -50,18 +46,18 @@ void TFrmLumaroll::BtnPreviewClick() {
              .request = [this] { return jobRequest(); },
              .saveBytes = [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
              .showFrame = {},
-             .maxSizeMB = FMaxSizeKB / 1000.0,
+             .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
              .maxSizeChanged =
                  [this](double megabytes) {
-                     FMaxSizeKB = static_cast<int>(std::lround(megabytes * 1000));
+                     job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
                  },
-             .lossy = FLossy,
+             .lossy = job_.lossy,
              .lossyChanged =
                  [this](int level) {
-                     FLossy = level;
+                     job_.lossy = level;
                      RenderPreviewNow();
                  }}},
-        FFrameBitmap, watermark_, previewOptions());
+        FFrameBitmap, Job());
 }
 
 void TFrmLumaroll::BtnWMClick() {
@@ -69,12 +65,12 @@ void TFrmLumaroll::BtnWMClick() {
         return;
     }
     StopPlayback();
-    RgbaImage picture = watermark_;
-    int x = FWMPosX;
-    int y = FWMPosY;
+    RgbaImage picture = Watermark();
+    int x = job_.FWMPosX;
+    int y = job_.FWMPosY;
     const TWatermarkDialogSetup setup{.caption = BtnWM->text(),
                                       .frame = &FFrameBitmap,
-                                      .size = sizeOptions(),
+                                      .size = job_.size,
                                       .packFile = CurrentPackFile(),
                                       .language = currentLanguage_,
                                       .textEditor = TextWatermarkEditor};

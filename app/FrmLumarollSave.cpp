@@ -1,5 +1,5 @@
-// The GIF options and saving: the size rule, the save request with its
-// checks, the conversion with its progress panel, and Cancel.
+// Saving: the save request with its checks, the conversion on a job in the
+// background with the progress panel, and Cancel.
 #include "FrmLumaroll.h"
 #include "convert/AtomicFile.h"
 #include "convert/ConversionDriver.h"
@@ -30,55 +30,6 @@
 
 namespace lumaroll {
 
-void TFrmLumaroll::SpinEditScaleChange() {
-    if (FLoading) {
-        return;
-    }
-    FLoading = true;
-    const TSizeState s = ApplySizeRule(FVideoWidth, FVideoHeight, sizeOptions());
-    if (FVideoWidth > 0 && FVideoHeight > 0) {
-        SpinEditScale->setValue(s.options.scale);
-        SpinEditWidth->SetUpperBound(s.widthMax);
-        SpinEditX->SetUpperBound(s.xMax);
-        SpinEditHeight->SetUpperBound(s.heightMax);
-        SpinEditY->SetUpperBound(s.yMax);
-        SpinEditWidth->setValue(s.options.width);
-        SpinEditHeight->setValue(s.options.height);
-        SpinEditX->setValue(s.options.x);
-        SpinEditY->setValue(s.options.y);
-        CheckBoxStretch->setChecked(s.options.stretch);
-    }
-    SpinEditWidth->setEnabled(s.widthEnabled);
-    SpinEditHeight->setEnabled(s.heightEnabled);
-    CheckBoxStretch->setEnabled(s.stretchEnabled);
-    SpinEditX->setEnabled(s.xEnabled);
-    SpinEditY->setEnabled(s.yEnabled);
-    FLoading = false;
-    RenderPreviewNow();
-}
-
-void TFrmLumaroll::ComboBoxColorChange() {
-    RenderPreviewNow();
-}
-
-int TFrmLumaroll::colorCount() const {
-    return ColorsOfIndex(ComboBoxColor->currentIndex());
-}
-
-int TFrmLumaroll::samplingStep() const {
-    return std::clamp(ComboBoxFrameCount->currentIndex() + 1, 1, kSamplingStepMax);
-}
-
-TSizeOptions TFrmLumaroll::sizeOptions() const {
-    return {.scale = SpinEditScale->value(),
-            .custom = CheckBoxCustom->isChecked(),
-            .stretch = CheckBoxStretch->isChecked(),
-            .width = SpinEditWidth->value(),
-            .height = SpinEditHeight->value(),
-            .x = SpinEditX->value(),
-            .y = SpinEditY->value()};
-}
-
 void TFrmLumaroll::BtnSaveClick() {
     if (FConverting) {
         return;
@@ -93,15 +44,16 @@ void TFrmLumaroll::BtnSaveClick() {
         dialogs_->ShowInfo(this, caption, messages_["MS_InfoSetClip"]);
         return;
     }
-    const int n = samplingStep();
-    const std::int64_t estimate = EstimateGifFrames(FClip.Start(), FClip.End(), FFrameDuration, n);
+    const TGifJob job = Job();
+    const std::int64_t estimate =
+        EstimateGifFrames(job.FClipStart, job.FClipEnd, job.FFrameDuration, job.samplingStep);
     TSaveMessages texts;
     texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
     texts.InfoWH = messages_["MS_InfoWH"].toStdString();
     texts.Continue = messages_["MS_Continue"].toStdString();
     texts.InfoMemory = messages_["MS_InfoMemory"].toStdString();
-    const int width = SpinEditWidth->value();
-    const int height = SpinEditHeight->value();
+    const int width = job.size.width;
+    const int height = job.size.height;
     const TMemoryCheck memory{EstimateConversionMemory(estimate, width, height), MachineMemory()};
     const std::string warning =
         SizeWarning(estimate, width, height, FMaxFrameCountAsk, FMaxWHAsk, texts, memory);
@@ -112,11 +64,7 @@ void TFrmLumaroll::BtnSaveClick() {
     if (fileName.isEmpty()) {
         return;
     }
-    if (FMaxSizeKB > 0) {
-        FitClipToSize(fileName);
-    } else if (ConvertClipToGif(fileName) == TConversionOutcome::Written) {
-        ShowSaved(fileName, clipCut_);
-    }
+    StartSave(job, fileName);
 }
 
 QString TFrmLumaroll::AskGifName() {
@@ -156,87 +104,6 @@ void TFrmLumaroll::ShowSaved(const QString& fileName, const QString& more) {
     }
 }
 
-TConversionParams TFrmLumaroll::conversionParams(const QString& fileName) const {
-    TConversionParams params;
-    params.fileName = fileName.toStdString();
-    params.videoFile = videoFile_.toStdString();
-    params.size = sizeOptions();
-    params.samplingStep = samplingStep();
-    params.colors = colorCount();
-    params.loop = LabelGifLoop->isChecked();
-    params.speedFactor = 100.0 / SpinEditSpeed->value();
-    params.lossy = FLossy;
-    return params;
-}
-
-TClipInfo TFrmLumaroll::clipInfo() const {
-    TClipInfo clip;
-    clip.FClipStart = FClip.Start();
-    clip.FClipEnd = FClip.End();
-    clip.FFrameDuration = FFrameDuration;
-    clip.watermark = WatermarkPresent(watermark_) ? &watermark_ : nullptr;
-    clip.FWMPosX = FWMPosX;
-    clip.FWMPosY = FWMPosY;
-    return clip;
-}
-
-std::optional<TJobRequest> TFrmLumaroll::jobRequest() const {
-    if (!decoder_.IsOpen() || !FClip.IsSet() || videoFile_.isEmpty()) {
-        return std::nullopt;
-    }
-    TJobRequest request;
-    request.videoFile = videoFile_.toStdString();
-    request.params = conversionParams({});
-    request.clip = clipInfo();
-    request.hasWatermark = request.clip.watermark != nullptr;
-    if (request.hasWatermark) {
-        request.watermark = watermark_;
-    }
-    request.clip.watermark = nullptr;
-    return request;
-}
-
-TConversionOutcome TFrmLumaroll::ConvertClipToGif(const QString& fileName) {
-    const TConversionParams params = conversionParams(fileName);
-    const TClipInfo clip = clipInfo();
-    return RunConversion([&](TFrameSource& source) {
-        return lumaroll::ConvertClipToGif(source, params, clip, *this);
-    });
-}
-
-TConversionOutcome TFrmLumaroll::FitClipToSize(const QString& fileName) {
-    const TConversionParams params = conversionParams(fileName);
-    const TClipInfo clip = clipInfo();
-    const std::int64_t limit = static_cast<std::int64_t>(FMaxSizeKB) * 1000;
-    std::optional<TSizeFit> fit;
-    bool noFit = false;
-    const QString limitText = QString::fromStdString(SizeText(limit));
-    const TConversionOutcome outcome = RunConversion([&](TFrameSource& source) {
-        // Target checks come first, as for a plain save.
-        RequireGifTarget(params.videoFile, params.fileName);
-        fit = FitGifToSize(
-            source, params, clip,
-            {.maxBytes = limit, .videoWidth = FVideoWidth, .videoHeight = FVideoHeight}, *this,
-            noFit);
-        return fit ? TConversionOutcome::Written : TConversionOutcome::Cancelled;
-    });
-    if (noFit) {
-        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_NoFit"].arg(limitText));
-    } else if (outcome == TConversionOutcome::Written && fit) {
-        const TConversionParams& p = fit->params;
-        QString more = messages_["MS_FitChosen"]
-                           .arg(limitText)
-                           .arg(p.size.scale)
-                           .arg(p.colors)
-                           .arg(p.samplingStep);
-        if (!clipCut_.isEmpty()) {
-            more += "\r\n" + clipCut_;
-        }
-        ShowSaved(fileName, more);
-    }
-    return outcome;
-}
-
 void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
     if (FConverting || bytes.empty()) {
         return;
@@ -247,9 +114,9 @@ void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
         return;
     }
     // Over the size limit, the GIF is made again to fit, as Save does.
-    if (FMaxSizeKB > 0 &&
-        static_cast<std::int64_t>(bytes.size()) > static_cast<std::int64_t>(FMaxSizeKB) * 1000) {
-        FitClipToSize(fileName);
+    const TGifJob job = Job();
+    if (job.maxBytes > 0 && static_cast<std::int64_t>(bytes.size()) > job.maxBytes) {
+        StartSave(job, fileName);
         return;
     }
     try {
@@ -262,39 +129,101 @@ void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
     ShowSaved(fileName);
 }
 
-TConversionOutcome
-TFrmLumaroll::RunConversion(const std::function<TConversionOutcome(TFrameSource&)>& run) {
-    // Guard first, so that nothing the pending events start can slip in.
+void TFrmLumaroll::StartSave(const TGifJob& job, const QString& fileName) {
     FConverting = true;
     FCancelRequested = false;
     clipCut_.clear();
     LockControls(true);
-    QApplication::processEvents();
-    const std::int64_t before = FCurrentTime;
-    // Failed and cancelled runs leave no file; StartNotReached was already reported.
-    TConversionOutcome outcome = TConversionOutcome::Cancelled;
-    std::exception_ptr failure;
     ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
-    try {
-        TDecoderFrameSource source(decoder_, FFrameDuration);
-        outcome = run(source);
-    } catch (...) {
-        failure = std::current_exception();
+    const int generation = ++saveGeneration_;
+    saveJob_ = std::make_unique<TBackgroundJob>(
+        TJobRequest{.kind = TJobKind::Save, .job = job, .fileName = fileName.toStdString()},
+        [this, generation, fileName](TJobResult result) {
+            // On the job's thread: the window takes the result on its own.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, fileName, result = std::move(result)]() mutable {
+                    if (generation == saveGeneration_) {
+                        SaveFinished(fileName, std::move(result));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    saveProgress_.start();
+}
+
+void TFrmLumaroll::ShowSaveProgress() {
+    if (!saveJob_) {
+        return;
     }
+    const TProgressReport report = saveJob_->Progress();
+    UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+}
+
+void TFrmLumaroll::endSave() {
+    saveProgress_.stop();
+    saveJob_.reset();
+    ++saveGeneration_;
     HideProgressPanel();
-    // Back to the picture the player stood on before the save.
-    SeekToTime(true, false, before, false);
-    ShowCurrentFrame();
     FConverting = false;
+    FCancelRequested = false;
     LockControls(false);
     if (closeRequested_) {
         closeRequested_ = false;
         QTimer::singleShot(0, this, &QWidget::close);
     }
-    if (failure) {
-        ShowSaveFailure(failure);
+}
+
+void TFrmLumaroll::CancelSave() {
+    if (!saveJob_) {
+        return;
     }
-    return outcome;
+    // The job stops at its next report and takes its temporary file with it.
+    saveJob_->Cancel();
+    endSave();
+}
+
+void TFrmLumaroll::SaveFinished(const QString& fileName, TJobResult result) {
+    endSave();
+    if (result.clipCutAt) {
+        ShowClipCut(*result.clipCutAt, Job().FClipEnd);
+    }
+    switch (result.status) {
+    case TJobResult::Status::Done:
+        if (result.fit) {
+            const QString limitText = QString::fromStdString(SizeText(Job().maxBytes));
+            const TGifJob& p = result.fit->job;
+            QString more = messages_["MS_FitChosen"]
+                               .arg(limitText)
+                               .arg(p.size.scale)
+                               .arg(p.colors)
+                               .arg(p.samplingStep);
+            if (!clipCut_.isEmpty()) {
+                more += "\r\n" + clipCut_;
+            }
+            ShowSaved(fileName, more);
+        } else {
+            ShowSaved(fileName, clipCut_);
+        }
+        break;
+    case TJobResult::Status::NoFit:
+        dialogs_->ShowError(
+            this, messages_["MS_Error"],
+            messages_["MS_NoFit"].arg(QString::fromStdString(SizeText(Job().maxBytes))));
+        break;
+    case TJobResult::Status::StartNotReached:
+        ShowSeekFailed();
+        break;
+    case TJobResult::Status::Failed:
+        if (result.failure) {
+            ShowSaveFailure(result.failure);
+        } else {
+            dialogs_->ShowError(this, messages_["MS_Error"], QString::fromStdString(result.error));
+        }
+        break;
+    case TJobResult::Status::Cancelled:
+        break;
+    }
 }
 
 void TFrmLumaroll::ShowSaveFailure(const std::exception_ptr& failure) {
@@ -334,13 +263,17 @@ void TFrmLumaroll::ShowProgressPanel(bool showCancel, ProgressCaption caption,
     UpdateProgress(showCancel, caption, position, total);
 }
 
+// The window's own seeks run on its thread and keep it alive through their
+// reports; a save reports from its job (ShowSaveProgress).
 bool TFrmLumaroll::Report(const TProgressReport& report) {
     UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+    QApplication::processEvents();
     return !FCancelRequested;
 }
 
 bool TFrmLumaroll::Advance() {
     UpdateProgress(BtnCancel->isVisible(), FPhase, -1, -1);
+    QApplication::processEvents();
     return !FCancelRequested;
 }
 
@@ -353,17 +286,16 @@ void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std:
     BtnCancel->setVisible(showCancel);
     FPhase = caption;
     LabelWait->setText(captionText(caption));
-    QApplication::processEvents();
 }
 
 void TFrmLumaroll::HideProgressPanel() {
     PanelState->hide();
-    QApplication::processEvents();
 }
 
 void TFrmLumaroll::BtnCancelClick() {
     if (dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
         FCancelRequested = true;
+        CancelSave();
     }
 }
 

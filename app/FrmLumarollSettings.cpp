@@ -35,39 +35,6 @@ struct SettingKey {
 
 } // namespace
 
-void TFrmLumaroll::SelectListIndex(QComboBox* box, int index, int fallback) {
-    // A list that a language pack made shorter may hold neither; then its
-    // last line, so that something is always selected.
-    if (index >= 0 && index < box->count()) {
-        box->setCurrentIndex(index);
-    } else if (fallback >= 0 && fallback < box->count()) {
-        box->setCurrentIndex(fallback);
-    } else {
-        box->setCurrentIndex(box->count() - 1);
-    }
-}
-
-void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
-    watermark_ = picture;
-    watermarkChanged_ = true;
-    watermarkRemoved_ = !WatermarkPresent(picture);
-    FWMPosX = x;
-    FWMPosY = y;
-    LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
-    showWatermark();
-}
-
-void TFrmLumaroll::showWatermark() {
-    // A picture that is no watermark (see WatermarkPresent): the strip is blank.
-    if (!WatermarkPresent(watermark_)) {
-        ImageWM->clear();
-        return;
-    }
-    ImageWM->setPixmap(QPixmap::fromImage(
-        ToQImage(watermark_)
-            .scaled(ImageWM->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-}
-
 // The table of every key of the settings file, in the order they are read;
 // the written ones are written in this order too (the watermark keys by the
 // watermark rule instead).
@@ -83,40 +50,21 @@ struct SettingsTable {
                  f.versionText_ = QString::fromStdString(std::get<std::string>(v));
              },
              nullptr},
-            {"GIF", "Scale", kDefaultScale, true,
-             [](TFrmLumaroll& f, const V& v) { f.SpinEditScale->setValue(i(v)); },
-             [](TFrmLumaroll& f) { return std::to_string(f.SpinEditScale->value()); }},
-            {"GIF", "Speed", kDefaultSpeed, true,
-             [](TFrmLumaroll& f, const V& v) { f.SpinEditSpeed->setValue(i(v)); },
-             [](TFrmLumaroll& f) { return std::to_string(f.SpinEditSpeed->value()); }},
-            {"GIF", "FrameCount", SamplingIndex(kDefaultSamplingStep), true,
-             [](TFrmLumaroll& f, const V& v) {
-                 TFrmLumaroll::SelectListIndex(f.ComboBoxFrameCount, i(v),
-                                               SamplingIndex(kDefaultSamplingStep));
-             },
-             [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxFrameCount->currentIndex()); }},
-            {"GIF", "Color", ColorIndex(kDefaultColors), true,
-             [](TFrmLumaroll& f, const V& v) {
-                 TFrmLumaroll::SelectListIndex(f.ComboBoxColor, i(v), ColorIndex(kDefaultColors));
-             },
-             [](TFrmLumaroll& f) { return std::to_string(f.ComboBoxColor->currentIndex()); }},
-            {"GIF", "Loop", kDefaultLoop, true,
-             [](TFrmLumaroll& f, const V& v) { f.LabelGifLoop->setChecked(std::get<bool>(v)); },
-             [](TFrmLumaroll& f) { return std::string(f.LabelGifLoop->isChecked() ? "1" : "0"); }},
+            // (The GIF options of the job's own table are read and written
+            // beside this one, see GifOptions.h.)
             {"GIF", "MaxSizeKB", 0, true,
-             [](TFrmLumaroll& f, const V& v) { f.FMaxSizeKB = std::clamp(i(v), 0, kMaxSizeKBMax); },
-             [](TFrmLumaroll& f) { return std::to_string(f.FMaxSizeKB); }},
-            {"GIF", "Lossy", kLossyOff, true,
-             [](TFrmLumaroll& f, const V& v) { f.FLossy = std::clamp(i(v), kLossyOff, kLossyMax); },
-             [](TFrmLumaroll& f) { return std::to_string(f.FLossy); }},
+             [](TFrmLumaroll& f, const V& v) {
+                 f.job_.maxBytes = std::clamp(i(v), 0, kMaxSizeKBMax) * kMaxSizeKBUnit;
+             },
+             [](TFrmLumaroll& f) { return std::to_string(f.job_.maxBytes / kMaxSizeKBUnit); }},
             {"GIF", "MaxFrameCountAsk", kDefaultMaxFrameCountAsk, false,
              [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = std::max(i(v), 0); }, nullptr},
             {"GIF", "MaxWHAsk", kDefaultMaxWHAsk, false,
              [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = std::max(i(v), 0); }, nullptr},
             {"GIF", "WMPosX", 0, false,
-             [](TFrmLumaroll& f, const V& v) { f.FWMPosX = clampPosition(i(v)); }, nullptr},
+             [](TFrmLumaroll& f, const V& v) { f.job_.FWMPosX = clampPosition(i(v)); }, nullptr},
             {"GIF", "WMPosY", 0, false,
-             [](TFrmLumaroll& f, const V& v) { f.FWMPosY = clampPosition(i(v)); }, nullptr},
+             [](TFrmLumaroll& f, const V& v) { f.job_.FWMPosY = clampPosition(i(v)); }, nullptr},
             {"GIF", "WM", std::string(), false,
              [](TFrmLumaroll& f, const V& v) {
                  f.watermarkStored_ = !std::get<std::string>(v).empty();
@@ -135,7 +83,14 @@ struct SettingsTable {
 void TFrmLumaroll::LoadSettings() {
     const IniFile ini(paths_.OptionsFile().toStdString());
     FLoading = true;
-    CheckBoxCustom->setChecked(false);
+    ReadGifOptions(job_, [&ini](const std::string& key) -> std::optional<int> {
+        int value = 0;
+        if (ParseProfileInteger(ini.ReadString("GIF", key, ""), value)) {
+            return value;
+        }
+        return std::nullopt;
+    });
+    job_.size.custom = false;
     for (const SettingKey& k : SettingsTable::keys()) {
         std::variant<int, bool, std::string> value = k.fallback;
         if (std::holds_alternative<int>(k.fallback)) {
@@ -152,7 +107,7 @@ void TFrmLumaroll::LoadSettings() {
     if (!QFile::exists(paths_.OptionsFile())) {
         currentLanguage_.clear();
     }
-    LabelPos->setText(QString("X: %1  Y: %2").arg(FWMPosX).arg(FWMPosY));
+    ShowJob();
     // A picture whose settings key is missing (the settings could not be
     // read) is still the user's watermark.
     const QString picture = paths_.WatermarkFile();
@@ -160,7 +115,7 @@ void TFrmLumaroll::LoadSettings() {
     if ((watermarkStored_ || keyMissing) && QFile::exists(picture)) {
         const QImage image = ReadWatermarkPicture(picture);
         if (!image.isNull()) {
-            watermark_ = ToRgbaImage(image);
+            job_.watermark = std::make_shared<const RgbaImage>(ToRgbaImage(image));
             showWatermark();
         }
     }
@@ -171,20 +126,23 @@ void TFrmLumaroll::SaveSettings() {
     // Every change goes to the file in one atomic write, after the picture
     // it names: a failing disk leaves the old file and picture as they were.
     IniFile ini(paths_.OptionsFile().toStdString());
+    WriteGifOptions(job_, [&ini](const std::string& key, int value) {
+        ini.SetString("GIF", key, std::to_string(value));
+    });
     for (const SettingKey& k : SettingsTable::keys()) {
         if (k.written) {
             ini.SetString(k.section, k.key, k.value(*this));
         }
     }
     const QString picture = paths_.WatermarkFile();
-    const bool hasWatermark = WatermarkPresent(watermark_);
+    const bool hasWatermark = job_.HasWatermark();
     // The picture is written only when it changed in this run (or is gone).
     bool stored = hasWatermark && !watermarkChanged_ && QFile::exists(picture);
     if (hasWatermark && !stored) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        stored = ToQImage(watermark_).save(&buffer, "PNG");
+        stored = ToQImage(*job_.watermark).save(&buffer, "PNG");
         if (stored) {
             QDir().mkpath(paths_.SettingsDir + "Temp");
             try {
@@ -197,8 +155,8 @@ void TFrmLumaroll::SaveSettings() {
         }
     }
     if (stored) {
-        ini.SetString("GIF", "WMPosX", std::to_string(FWMPosX));
-        ini.SetString("GIF", "WMPosY", std::to_string(FWMPosY));
+        ini.SetString("GIF", "WMPosX", std::to_string(job_.FWMPosX));
+        ini.SetString("GIF", "WMPosY", std::to_string(job_.FWMPosY));
         ini.SetString("GIF", "WM", "Temp/wp.png");
     } else if (!hasWatermark && watermarkRemoved_) {
         // Only a watermark the user took away in this run is forgotten; one

@@ -2,7 +2,9 @@
 
 #include "LanguageSection.h"
 #include "Pictures.h"
+#include "convert/FramePipeline.h"
 #include "convert/FrameScaler.h"
+#include "gif/codec/MemoryStream.h"
 #include "widgets/LayerView.h"
 
 #include <QCloseEvent>
@@ -38,11 +40,10 @@ TFrmPreveiw* TFrmPreveiw::Instance() {
     return FrmPreveiw;
 }
 
-TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
-                         const TPreviewWindowSetup& setup)
+TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      FFrame(frame), FWatermark(watermark), onRefresh_(setup.onRefresh) {
+      FFrame(frame), onRefresh_(setup.onRefresh) {
     setObjectName("FrmPreveiw");
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet("QWidget#FrmPreveiw { background: rgb(224, 232, 241); }"
@@ -131,8 +132,26 @@ void TFrmPreveiw::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TFrmPreveiw::Render(const TPreviewOptions& options) {
-    const TSizeOptions& s = options.size;
+QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        return {};
+    }
+    MemoryStream out;
+    {
+        // One picture, so one worker and no way back; the rest as Save has it.
+        TPipelineSetup setup = job.PipelineSetup();
+        setup.threads = 1;
+        setup.pingPong = false;
+        TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
+        pipeline.Add(BgraImage(picture), 10, true);
+        pipeline.Finish();
+    }
+    const std::vector<std::uint8_t>& bytes = out.bytes();
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "GIF");
+}
+
+void TFrmPreveiw::Render(const TGifJob& job) {
+    const TSizeOptions& s = job.size;
     if (FFrame.width <= 0 || FFrame.height <= 0) {
         return; // no frame on show yet
     }
@@ -152,13 +171,7 @@ void TFrmPreveiw::Render(const TPreviewOptions& options) {
     // Layer 1: the GIF frame, made as the conversion makes it (while the
     // whole GIF plays, its frames instead).
     if (!PanelResult->Playing()) {
-        TFrameOptions frameOptions;
-        frameOptions.size = s;
-        frameOptions.colors = options.colors;
-        frameOptions.watermark = &FWatermark;
-        frameOptions.watermarkX = options.wmX;
-        frameOptions.watermarkY = options.wmY;
-        const QImage gif = ToQImage(preparer_.PrepareIndexed(FFrame, frameOptions));
+        const QImage gif = FirstGifFrame(FFrame, job);
         ImageEnView1->SetLayerPicture(1, gif);
         ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
     }
@@ -166,25 +179,24 @@ void TFrmPreveiw::Render(const TPreviewOptions& options) {
 
     const auto number = [](int n) { return QString::number(n); };
     LabelInfoGif->setText(LabelSizeGif->text() + ": " + number(s.width) + "x" + number(s.height) +
-                          "   " + LabelColorGif->text() + ": " + number(options.colors));
+                          "   " + LabelColorGif->text() + ": " + number(job.colors));
     LabelInfoVideo->setText(LabelSizeVideo->text() + "(" + number(s.scale) +
                             "%): " + number(scaled.width()) + "x" + number(scaled.height()));
 }
 
-void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame,
-                 const RgbaImage& watermark, const TPreviewOptions& options) {
+void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame, const TGifJob& job) {
     if (FrmPreveiw != nullptr) {
-        FrmPreveiw->Render(options);
+        FrmPreveiw->Render(job);
         return;
     }
-    FrmPreveiw = new TFrmPreveiw(frame, watermark, setup);
-    FrmPreveiw->Render(options);
+    FrmPreveiw = new TFrmPreveiw(frame, setup);
+    FrmPreveiw->Render(job);
     FrmPreveiw->show();
 }
 
-void RenderPreview(const TPreviewOptions& options) {
+void RenderPreview(const TGifJob& job) {
     if (FrmPreveiw != nullptr) {
-        FrmPreveiw->Render(options);
+        FrmPreveiw->Render(job);
     }
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "GifResultPanel.h"
-#include "convert/Defaults.h"
-#include "convert/FramePreparer.h"
-#include "convert/RgbImage.h"
-#include "convert/SizeRule.h"
+#include "convert/GifJob.h"
 #include "video/BgraImage.h"
 
 #include <QPoint>
@@ -18,15 +15,6 @@ class QPushButton;
 namespace lumaroll {
 
 class LayerView;
-
-// What the preview shows: the GIF size options (after the size rule), the
-// watermark's place and the colour count, as Save takes it (colorCount).
-struct TPreviewOptions {
-    TSizeOptions size;
-    int wmX = 0;
-    int wmY = 0;
-    int colors = kDefaultColors;
-};
 
 // Where and how a new preview window opens.
 struct TPreviewWindowSetup {
@@ -42,9 +30,10 @@ struct TPreviewWindowSetup {
     TGifResultSetup result;
 };
 
-// The preview window: the GIF frame the options would make from the frame
-// on show, over a faint copy of the scaled frame, with the sizes and the
-// colour count under it. At most one exists; it stays on top, is not modal
+// The preview window: the GIF frame the job would make from the frame on
+// show (the first frame of a GIF of that picture, made by the conversion's
+// own pipeline), over a faint copy of the scaled frame, with the sizes and
+// the colour count under it. At most one exists; it stays on top, is not modal
 // and is destroyed when it is closed.
 class TFrmPreveiw : public QWidget {
     Q_OBJECT
@@ -69,27 +58,25 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TFrmPreveiw(const BgraImage& frame, const RgbaImage& watermark,
-                const TPreviewWindowSetup& setup);
-    void Render(const TPreviewOptions& options);
+    TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup);
+    void Render(const TGifJob& job);
 
-    friend void ShowPreview(const TPreviewWindowSetup&, const BgraImage&, const RgbaImage&,
-                            const TPreviewOptions&);
-    friend void RenderPreview(const TPreviewOptions&);
+    friend void ShowPreview(const TPreviewWindowSetup&, const BgraImage&, const TGifJob&);
+    friend void RenderPreview(const TGifJob&);
 
-    // The main window's frame on show and watermark, as they are at each render.
+    // The main window's frame on show, as it is at each render.
     const BgraImage& FFrame;
-    const RgbaImage& FWatermark;
     std::function<void()> onRefresh_;
-    FramePreparer preparer_;
 };
 
 // Opens the preview window, or renders the open one again (its place and
 // title stay).
-void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame,
-                 const RgbaImage& watermark, const TPreviewOptions& options);
+void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame, const TGifJob& job);
 // Renders the open preview window again; nothing when none is open.
-void RenderPreview(const TPreviewOptions& options);
+void RenderPreview(const TGifJob& job);
+// The first frame of the GIF the job makes of one picture, as a GIF decoder
+// shows it; a null image when the picture is empty.
+QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job);
 // Closes and destroys the open preview window, if any.
 void ClosePreview();
 

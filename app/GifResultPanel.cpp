@@ -145,7 +145,7 @@ bool TGifResultPanel::Playing() const {
 
 void TGifResultPanel::OptionsChanged() {
     std::optional<TJobRequest> request = setup_.request ? setup_.request() : std::nullopt;
-    if (converted_ && (!request || !converted_->SameGif(*request))) {
+    if (converted_ && (!request || !converted_->job.SameGif(request->job))) {
         stopGif();
     }
     if (!request) {
@@ -158,7 +158,7 @@ void TGifResultPanel::OptionsChanged() {
         }
         return;
     }
-    if (estimated_ && estimated_->SameGif(*request)) {
+    if (estimated_ && estimated_->job.SameGif(request->job)) {
         return;
     }
     ++generation_;

@@ -109,14 +109,13 @@ int main(int argc, char** argv) {
         }
         const TVideoFacts facts = ReadVideoFacts(decoder);
         for (const int colors : o.colors) {
-            TConversionParams params;
+            TGifJob params;
             params.size =
                 ApplySizeRule(facts.FVideoWidth, facts.FVideoHeight, {.scale = o.scale}).options;
             params.colors = colors;
             params.samplingStep = o.sample;
-            TClipInfo clip;
-            clip.FFrameDuration = facts.FFrameDuration;
-            clip.FClipEnd = facts.FDuration;
+            params.FFrameDuration = facts.FFrameDuration;
+            params.FClipEnd = facts.FDuration;
             TDecoderFrameSource source(decoder, facts.FFrameDuration);
             QuietSink sink;
             std::vector<double> estimateTimes;
@@ -125,10 +124,10 @@ int main(int argc, char** argv) {
             std::size_t real = 0;
             for (int round = 0; round < o.rounds; ++round) {
                 estimateTimes.push_back(
-                    seconds([&] { estimate = EstimateGifSize(source, params, clip, sink); }));
+                    seconds([&] { estimate = EstimateGifSize(source, params, sink); }));
                 MemoryStream out;
                 convertTimes.push_back(
-                    seconds([&] { ConvertClipToStream(source, params, clip, sink, out); }));
+                    seconds([&] { ConvertClipToStream(source, params, sink, out); }));
                 real = out.bytes().size();
             }
             if (!estimate || real == 0) {

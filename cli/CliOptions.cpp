@@ -1,5 +1,6 @@
 #include "CliOptions.h"
 
+#include "convert/GifOptions.h"
 #include "convert/SizeRule.h"
 
 #include <algorithm>
@@ -32,9 +33,16 @@ std::pair<std::string, std::string> splitPair(const std::string& option, const s
     return {text.substr(0, at), text.substr(at + 1)};
 }
 
-} // namespace
-
-namespace {
+// "4, 8, 16, 32, 64, 128, 256": the values an option allows.
+std::string allowedValues(const TGifOption& option) {
+    std::string list;
+    for (int v = option.min; v <= option.max; ++v) {
+        if (option.allowed(v)) {
+            list += (list.empty() ? "" : ", ") + std::to_string(v);
+        }
+    }
+    return list;
+}
 
 // A whole number of at most `maxDigits` digits, nothing else.
 std::optional<std::int64_t> digits(const std::string& text, std::size_t maxDigits) {
@@ -187,8 +195,18 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
                                  std::string(text).append("\")")};
             }
             (a == "--start" ? o.start : o.end) = t;
-        } else if (a == "--scale") {
-            o.scale = parseInt(a, value(), kScaleMin, kScaleMax);
+        } else if (const TGifOption* option = GifOptionOfArgument(a)) {
+            if (option->kind == TGifOption::Kind::Flag) {
+                option->set(o.gif, a == option->option ? 1 : 0);
+                continue;
+            }
+            const std::string& text = value();
+            const int number = parseInt(a, text, option->min, option->max);
+            if (option->allowed && !option->allowed(number)) {
+                throw UsageError{a + " must be one of " + allowedValues(*option) + " (got \"" +
+                                 text + "\")"};
+            }
+            option->set(o.gif, number);
         } else if (a == "--size") {
             const auto [w, h] = splitPair(a, value(), 'x');
             o.width = parseInt("--size width", w, 10, 100000);
@@ -201,29 +219,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             o.x = parseInt("--offset X", x, 0, 100000);
             o.y = parseInt("--offset Y", y, 0, 100000);
             o.offsetGiven = true;
-        } else if (a == "--speed") {
-            o.speed = parseInt(a, value(), kSpeedMin, kSpeedMax);
-        } else if (a == "--sample") {
-            o.sample = parseInt(a, value(), 1, kSamplingStepMax);
-        } else if (a == "--colors") {
-            const std::string& text = value();
-            o.colors = parseInt(a, text, kColorsMin, kColorsMax);
-            if ((o.colors & (o.colors - 1)) != 0) {
-                throw UsageError{"--colors must be one of 4, 8, 16, 32, 64, 128, 256 (got \"" +
-                                 text + "\")"};
-            }
-        } else if (a == "--loop") {
-            o.loop = true;
-        } else if (a == "--no-loop") {
-            o.loop = false;
         } else if (a == "--watermark") {
             o.watermark = value();
         } else if (a == "--wm-pos") {
             const auto [x, y] = splitPair(a, value(), ',');
             o.wmX = parseInt("--wm-pos X", x, -kWatermarkPosMax, kWatermarkPosMax);
             o.wmY = parseInt("--wm-pos Y", y, -kWatermarkPosMax, kWatermarkPosMax);
-        } else if (a == "--lossy") {
-            o.lossy = parseInt(a, value(), kLossyOff, kLossyMax);
         } else if (a == "--threads") {
             o.threads = parseInt(a, value(), 1, 64);
         } else if (a == "--max-size") {
@@ -295,6 +296,8 @@ Options of convert (and estimate, but for -o and --max-size):
   --sample N           take every N-th frame, 1 ... {sampleMax} (default {sample})
   --colors C           4, 8, 16, 32, 64, 128 or 256 colours (default {colors})
   --loop, --no-loop    repeat for ever, or play once (default: loop)
+  --ping-pong          play the clip forward, then backward (the turning frames once)
+  --end-pause N        hold the last frame N hundredths of a second longer, 0 ... {endPauseMax}
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
   --lossy N            a smaller file: 1 ... 100, how much it may give up ({lossy} is a
@@ -318,7 +321,8 @@ Exit status: 0 written, 1 failed (nothing written), 2 usage error.
         {"{scale}", kDefaultScale},        {"{speedMin}", kSpeedMin},
         {"{speedMax}", kSpeedMax},         {"{speed}", kDefaultSpeed},
         {"{sampleMax}", kSamplingStepMax}, {"{sample}", kDefaultSamplingStep},
-        {"{colors}", kDefaultColors},      {"{lossy}", kDefaultLossy}};
+        {"{colors}", kDefaultColors},      {"{lossy}", kDefaultLossy},
+        {"{endPauseMax}", kEndPauseMax}};
     for (const auto& [name, value] : values) {
         const std::size_t at = text.find(name);
         text.replace(at, std::string(name).size(), std::to_string(value));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/Defaults.h"
+#include "convert/GifJob.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +16,9 @@ struct CliOptions {
     std::string output;
     std::optional<std::int64_t> start; // microseconds
     std::optional<std::int64_t> end;
-    int scale = kDefaultScale;
+    // The options the job's table names (--scale, --speed, --sample,
+    // --colors, --loop, --lossy, --ping-pong, --end-pause), in the job's units.
+    TGifJob gif;
     bool customSize = false;
     int width = 0;
     int height = 0;
@@ -24,12 +26,7 @@ struct CliOptions {
     bool offsetGiven = false;
     int x = 0;
     int y = 0;
-    int speed = kDefaultSpeed;
-    int sample = kDefaultSamplingStep;
-    int threads = 0;       // 0: one per core
-    int lossy = kLossyOff; // the smaller-file mode's level
-    int colors = kDefaultColors;
-    bool loop = kDefaultLoop;
+    int threads = 0; // 0: one per core
     std::string watermark;
     int wmX = 0;
     int wmY = 0;

@@ -128,14 +128,14 @@ RgbaImage loadWatermark(const std::string& path) {
 // The size options as the window would hold them; raises a usage error for
 // values outside the window's ranges.
 TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
-    const TSizeOptions in{.scale = o.scale,
+    const TSizeOptions in{.scale = o.gif.size.scale,
                           .custom = o.customSize,
                           .stretch = o.customSize ? o.stretch : true,
                           .width = o.width,
                           .height = o.height,
                           .x = o.x,
                           .y = o.y};
-    const TSizeState bounds = ApplySizeRule(videoWidth, videoHeight, {.scale = o.scale});
+    const TSizeState bounds = ApplySizeRule(videoWidth, videoHeight, {.scale = o.gif.size.scale});
     if (o.customSize) {
         if (o.width > bounds.widthMax) {
             throw cli::UsageError{"--size width must be at most the scaled width " +
@@ -152,11 +152,13 @@ TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
         }
     }
     const TSizeState state = ApplySizeRule(videoWidth, videoHeight, in);
-    if (state.options.scale < o.scale &&
-        std::max(ScaledSize(videoWidth, o.scale), ScaledSize(videoHeight, o.scale)) > kGifSideMax) {
-        throw cli::UsageError{"--scale " + std::to_string(o.scale) + " makes the GIF larger than " +
-                              std::to_string(kGifSideMax) + " pixels; at most " +
-                              std::to_string(state.options.scale) + " for this video"};
+    if (state.options.scale < o.gif.size.scale &&
+        std::max(ScaledSize(videoWidth, o.gif.size.scale),
+                 ScaledSize(videoHeight, o.gif.size.scale)) > kGifSideMax) {
+        throw cli::UsageError{"--scale " + std::to_string(o.gif.size.scale) +
+                              " makes the GIF larger than " + std::to_string(kGifSideMax) +
+                              " pixels; at most " + std::to_string(state.options.scale) +
+                              " for this video"};
     }
     return state;
 }
@@ -165,9 +167,7 @@ TSizeState sizeFor(const CliOptions& o, int videoWidth, int videoHeight) {
 struct Job {
     TVideoDecoder decoder;
     TVideoFacts facts;
-    RgbaImage watermark;
-    TClipInfo clip;
-    TConversionParams params;
+    TGifJob gif;
 };
 
 // Opens the video and sets the job up; nothing (reported) when the video
@@ -181,43 +181,40 @@ std::unique_ptr<Job> openJob(const CliOptions& o) {
     job->facts = ReadVideoFacts(job->decoder);
     const TVideoFacts& facts = job->facts;
     const TSizeState size = sizeFor(o, facts.FVideoWidth, facts.FVideoHeight);
+    std::shared_ptr<const RgbaImage> watermark;
     if (!o.watermark.empty()) {
-        job->watermark = loadWatermark(o.watermark);
+        watermark = std::make_shared<const RgbaImage>(loadWatermark(o.watermark));
     }
     if (o.start && *o.start > facts.FDuration) {
         throw cli::UsageError{"--start lies past the end of the video (" +
                               FormatMediaTime(facts.FDuration) + ")"};
     }
-    TClipInfo& clip = job->clip;
-    clip.FFrameDuration = facts.FFrameDuration;
-    clip.FClipStart = markAt(job->decoder, o.start.value_or(0), facts.FFrameDuration);
-    clip.FClipEnd =
+    TGifJob& gif = job->gif;
+    gif = o.gif;
+    gif.videoFile = o.video;
+    gif.videoWidth = facts.FVideoWidth;
+    gif.videoHeight = facts.FVideoHeight;
+    gif.FFrameDuration = facts.FFrameDuration;
+    gif.FClipStart = markAt(job->decoder, o.start.value_or(0), facts.FFrameDuration);
+    gif.FClipEnd =
         markAt(job->decoder, o.end.value_or(facts.FDuration + 1000000), facts.FFrameDuration);
-    if (clip.FClipEnd < clip.FClipStart) {
+    if (gif.FClipEnd < gif.FClipStart) {
         throw cli::UsageError{"--end lies before --start"};
     }
-    clip.watermark = o.watermark.empty() ? nullptr : &job->watermark;
-    clip.FWMPosX = o.wmX;
-    clip.FWMPosY = o.wmY;
-
-    TConversionParams& params = job->params;
-    params.fileName = o.output;
-    params.videoFile = o.video;
-    params.size = size.options;
-    params.samplingStep = o.sample;
-    params.threads = o.threads;
-    params.lossy = o.lossy;
-    params.colors = o.colors;
-    params.loop = o.loop;
-    params.speedFactor = 100.0 / o.speed;
+    gif.size = size.options;
+    gif.watermark = std::move(watermark);
+    gif.FWMPosX = o.wmX;
+    gif.FWMPosY = o.wmY;
+    gif.maxBytes = o.maxSize.value_or(0);
+    gif.threads = o.threads;
     return job;
 }
 
 // The size warning's lines, as notes.
 void printSizeNotes(const Job& job) {
-    const TConversionParams& params = job.params;
-    const std::int64_t estimate = EstimateGifFrames(job.clip.FClipStart, job.clip.FClipEnd,
-                                                    job.facts.FFrameDuration, params.samplingStep);
+    const TGifJob& params = job.gif;
+    const std::int64_t estimate = EstimateGifFrames(params.FClipStart, params.FClipEnd,
+                                                    params.FFrameDuration, params.samplingStep);
     const TMemoryCheck memory{
         EstimateConversionMemory(estimate, params.size.width, params.size.height), MachineMemory()};
     std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
@@ -235,21 +232,16 @@ void printSizeNotes(const Job& job) {
 // convert --max-size: the GIF made to fit, then written.
 int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress) {
     TDecoderFrameSource source(job.decoder, job.facts.FFrameDuration);
-    bool noFit = false;
     const auto note = [&o, &progress](const std::string& line) {
         if (!o.quiet) {
             progress.Finish();
             std::fprintf(stderr, "%s\n", line.c_str());
         }
     };
-    const auto fit = FitGifToSize(source, job.params, job.clip,
-                                  {.maxBytes = *o.maxSize,
-                                   .videoWidth = job.facts.FVideoWidth,
-                                   .videoHeight = job.facts.FVideoHeight},
-                                  progress, noFit, note);
+    const TSizeFit fit = FitGifToSize(source, job.gif, o.output, progress, note);
     progress.Finish();
-    if (!fit) {
-        if (noFit) {
+    if (fit.outcome != TFitOutcome::Fitted) {
+        if (fit.outcome == TFitOutcome::NoFit) {
             std::fprintf(stderr, "Even %s does not fit in %s; nothing was written.\n",
                          "the smallest settings", SizeText(*o.maxSize).c_str());
         } else if (progress.Interrupted()) {
@@ -258,7 +250,7 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
         return 1;
     }
     std::fprintf(stderr, "Chosen to fit %s: %s (%s).\n", SizeText(*o.maxSize).c_str(),
-                 fit->chosen.c_str(), SizeText(fit->bytes).c_str());
+                 fit.chosen.c_str(), SizeText(fit.bytes).c_str());
     return 0;
 }
 
@@ -289,7 +281,7 @@ int runConvert(const CliOptions& o) {
     }
     printSizeNotes(*job);
     TDecoderFrameSource source(job->decoder, job->facts.FFrameDuration);
-    const TConversionOutcome outcome = ConvertClipToGif(source, job->params, job->clip, progress);
+    const TConversionOutcome outcome = ConvertClipToGif(source, job->gif, o.output, progress);
     progress.Finish();
     if (outcome == TConversionOutcome::Cancelled) {
         std::fprintf(stderr, "Cancelled.\n");
@@ -309,7 +301,7 @@ int runEstimate(const CliOptions& o) {
     }
     cli::TerminalProgress progress(o.quiet);
     TDecoderFrameSource source(job->decoder, job->facts.FFrameDuration);
-    const auto estimate = EstimateGifSize(source, job->params, job->clip, progress);
+    const auto estimate = EstimateGifSize(source, job->gif, progress);
     progress.Finish();
     if (!estimate) {
         if (progress.Interrupted()) {

@@ -1,61 +1,76 @@
 #include "BackgroundJob.h"
 
+#include "GifTarget.h"
 #include "gif/codec/MemoryStream.h"
 #include "video/DecoderFrameSource.h"
 #include "video/VideoDecoder.h"
 
 #include <algorithm>
-#include <exception>
-#include <tuple>
 
 namespace lumaroll {
 
-namespace {
-
-// Keeps the job's percentage and says stop once the job is cancelled.
-class JobSink final : public ProgressSink {
+// Keeps the job's progress for the window to read, and says stop once the
+// job is cancelled.
+class TBackgroundJob::Sink final : public ProgressSink {
 public:
-    JobSink(const std::atomic<bool>& cancelled, std::atomic<int>& percent)
-        : cancelled_(cancelled), percent_(percent) {}
+    explicit Sink(TBackgroundJob& job) : job_(job) {}
 
     bool Report(const TProgressReport& report) override {
-        if (report.total > 0) {
-            total_ = report.total;
-            phase_ = report.phase;
+        {
+            const std::lock_guard lock(job_.progressMutex_);
+            TProgressReport& shown = job_.progress_;
+            shown.phase = report.phase;
+            shown.cancellable = report.cancellable;
+            shown.position = report.position;
+            if (report.total > 0) {
+                shown.total = report.total;
+                phase_ = report.phase;
+            }
         }
-        // Only the frames' phase moves the bar; the others are short.
+        // Only the frames' phase moves the percentage; the others are short.
         if (report.phase == ProgressCaption::Processing && phase_ == report.phase) {
-            percent_ = static_cast<int>(std::clamp<std::int64_t>(
-                report.position * 100 / std::max<std::int64_t>(total_, 1), 0, 99));
+            std::int64_t total = 1;
+            {
+                const std::lock_guard lock(job_.progressMutex_);
+                total = std::max<std::int64_t>(job_.progress_.total, 1);
+            }
+            job_.percent_ =
+                static_cast<int>(std::clamp<std::int64_t>(report.position * 100 / total, 0, 99));
         }
-        return !cancelled_;
+        return !job_.cancelled_;
     }
-    bool Advance() override { return !cancelled_; }
+    bool Advance() override {
+        const std::lock_guard lock(job_.progressMutex_);
+        ++job_.progress_.position;
+        return !job_.cancelled_;
+    }
+    void ShowClipCut(std::int64_t reached, std::int64_t /*clipEnd*/) override {
+        clipCutAt_ = reached;
+    }
+
+    std::optional<std::int64_t> ClipCutAt() const { return clipCutAt_; }
 
 private:
-    const std::atomic<bool>& cancelled_;
-    std::atomic<int>& percent_;
-    std::int64_t total_ = 1;
+    TBackgroundJob& job_;
     ProgressCaption phase_ = ProgressCaption::Locating;
+    std::optional<std::int64_t> clipCutAt_;
 };
 
-} // namespace
+namespace {
 
-bool TJobRequest::SameGif(const TJobRequest& other) const {
-    const auto sizeKey = [](const TSizeOptions& s) {
-        return std::tie(s.scale, s.custom, s.stretch, s.width, s.height, s.x, s.y);
-    };
-    const auto key = [&sizeKey](const TJobRequest& r) {
-        return std::tuple(r.videoFile, sizeKey(r.params.size), r.params.samplingStep,
-                          r.params.colors, r.params.loop, r.params.speedFactor, r.params.lossy,
-                          r.clip.FClipStart, r.clip.FClipEnd, r.clip.FFrameDuration, r.clip.FWMPosX,
-                          r.clip.FWMPosY, r.hasWatermark);
-    };
-    return key(*this) == key(other) &&
-           (!hasWatermark || (watermark.width == other.watermark.width &&
-                              watermark.height == other.watermark.height &&
-                              watermark.pixels == other.watermark.pixels));
+TJobResult::Status statusOf(TConversionOutcome outcome) {
+    switch (outcome) {
+    case TConversionOutcome::Written:
+        return TJobResult::Status::Done;
+    case TConversionOutcome::Cancelled:
+        return TJobResult::Status::Cancelled;
+    case TConversionOutcome::StartNotReached:
+        break;
+    }
+    return TJobResult::Status::StartNotReached;
 }
+
+} // namespace
 
 TBackgroundJob::TBackgroundJob(TJobRequest request, Finished finished)
     : request_(std::move(request)), finished_(std::move(finished)), thread_([this] { run(); }) {}
@@ -65,13 +80,19 @@ TBackgroundJob::~TBackgroundJob() {
     thread_.join();
 }
 
+TProgressReport TBackgroundJob::Progress() const {
+    const std::lock_guard lock(progressMutex_);
+    return progress_;
+}
+
 void TBackgroundJob::run() {
     TJobResult result;
     try {
         result = work();
     } catch (const std::exception& e) {
-        result = {
-            .status = TJobResult::Status::Failed, .estimate = {}, .bytes = {}, .error = e.what()};
+        result = {};
+        result.error = e.what();
+        result.failure = std::current_exception();
     }
     if (cancelled_) {
         return;
@@ -81,35 +102,50 @@ void TBackgroundJob::run() {
 }
 
 TJobResult TBackgroundJob::work() {
-    TVideoDecoder decoder;
-    if (!decoder.OpenFile(request_.videoFile)) {
-        return {.status = TJobResult::Status::Failed,
-                .estimate = {},
-                .bytes = {},
-                .error = "Can not open the file!"};
-    }
-    TClipInfo clip = request_.clip;
-    clip.watermark = request_.hasWatermark ? &request_.watermark : nullptr;
-    TDecoderFrameSource source(decoder, clip.FFrameDuration);
-    JobSink sink(cancelled_, percent_);
+    const TGifJob& job = request_.job;
     TJobResult result;
-    if (request_.kind == TJobKind::Estimate) {
-        result.estimate = EstimateGifSize(source, request_.params, clip, sink);
-        result.status = result.estimate ? TJobResult::Status::Done
-                                        : (cancelled_ ? TJobResult::Status::Cancelled
-                                                      : TJobResult::Status::Failed);
+    if (request_.kind == TJobKind::Save) {
+        // Target checks come first, before the video is even opened.
+        RequireGifTarget(job.videoFile, request_.fileName);
+    }
+    TVideoDecoder decoder;
+    if (!decoder.OpenFile(job.videoFile)) {
+        result.error = "Can not open the file!";
         return result;
     }
-    MemoryStream out;
-    const TConversionOutcome outcome =
-        ConvertClipToStream(source, request_.params, clip, sink, out);
-    if (outcome == TConversionOutcome::Written) {
-        result.status = TJobResult::Status::Done;
-        result.bytes = out.takeBytes();
-    } else {
-        result.status = outcome == TConversionOutcome::Cancelled ? TJobResult::Status::Cancelled
-                                                                 : TJobResult::Status::Failed;
+    TDecoderFrameSource source(decoder, job.FFrameDuration);
+    Sink sink(*this);
+    switch (request_.kind) {
+    case TJobKind::Estimate:
+        result.estimate = EstimateGifSize(source, job, sink);
+        result.status = result.estimate ? TJobResult::Status::Done
+                        : cancelled_    ? TJobResult::Status::Cancelled
+                                        : TJobResult::Status::StartNotReached;
+        break;
+    case TJobKind::Convert: {
+        MemoryStream out;
+        result.status = statusOf(ConvertClipToStream(source, job, sink, out));
+        if (result.status == TJobResult::Status::Done) {
+            result.bytes = out.takeBytes();
+        }
+        break;
     }
+    case TJobKind::Save:
+        if (job.maxBytes > 0) {
+            TSizeFit fit = FitGifToSize(source, job, request_.fileName, sink);
+            result.status = fit.outcome == TFitOutcome::Fitted  ? TJobResult::Status::Done
+                            : fit.outcome == TFitOutcome::NoFit ? TJobResult::Status::NoFit
+                            : cancelled_                        ? TJobResult::Status::Cancelled
+                                         : TJobResult::Status::StartNotReached;
+            if (fit.outcome == TFitOutcome::Fitted) {
+                result.fit = std::move(fit);
+            }
+        } else {
+            result.status = statusOf(ConvertClipToGif(source, job, request_.fileName, sink));
+        }
+        break;
+    }
+    result.clipCutAt = sink.ClipCutAt();
     return result;
 }
 

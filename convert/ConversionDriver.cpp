@@ -16,20 +16,17 @@ namespace lumaroll {
 namespace {
 
 // Converts the clip into the stream (see ConvertClipToStream).
-TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& params,
-                               const TClipInfo& clip, ProgressSink& sink, Stream& out) {
-    if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
-        throw std::runtime_error(kGifTooLargeText);
-    }
-    const TFrameOptions options = FrameOptionsOf(params, clip);
+TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, ProgressSink& sink,
+                               Stream& out) {
+    RequireGifSides(job.size);
 
     ReportOrStop(sink, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
-    if (!source.SeekToFrame(clip.FClipStart, sink)) {
+    if (!source.SeekToFrame(job.FClipStart, sink)) {
         return TConversionOutcome::StartNotReached;
     }
     // A start past the last picture lands on the last picture: that is not
     // the clip asked for.
-    if (source.EndOfStream() && source.FrameTime() < clip.FClipStart) {
+    if (source.EndOfStream() && source.FrameTime() < job.FClipStart) {
         sink.ShowSeekFailed();
         return TConversionOutcome::StartNotReached;
     }
@@ -37,20 +34,17 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
     const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
     TProgressReport progress{.phase = ProgressCaption::Processing,
                              .position = 0,
-                             .total = clip.FClipEnd - base + 1,
+                             .total = job.FClipEnd - base + 1,
                              .cancellable = true};
     ReportOrStop(sink, progress);
     progress.total = 0;
     // While the pipeline waits, the last report is repeated: the window
     // stays alive and Cancel is heard.
-    TFramePipeline pipeline(out, options,
-                            {.threads = params.threads,
-                             .loop = params.loop,
-                             .optimizeOptions = kConversionOptimizeOptions,
-                             .lossy = params.lossy,
-                             .keepAlive = [&sink, &progress] { ReportOrStop(sink, progress); }});
+    TPipelineSetup setup = job.PipelineSetup();
+    setup.keepAlive = [&sink, &progress] { ReportOrStop(sink, progress); };
+    TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
     WalkClip(
-        source, WalkSetupOf(params, clip),
+        source, job.WalkSetup(),
         [&pipeline](BgraImage frame, std::uint16_t delay, bool last) {
             pipeline.Add(std::move(frame), delay, last);
         },
@@ -66,22 +60,20 @@ TConversionOutcome convertInto(TFrameSource& source, const TConversionParams& pa
     // file) is said, never passed off as the whole clip.
     if (const std::int64_t reached = source.FrameTime();
         source.EndOfStream() && reached != kNoTime &&
-        clip.FClipEnd - reached > ClipCutTolerance(clip.FFrameDuration)) {
-        sink.ShowClipCut(reached, clip.FClipEnd);
+        job.FClipEnd - reached > ClipCutTolerance(job.FFrameDuration)) {
+        sink.ShowClipCut(reached, job.FClipEnd);
     }
     return TConversionOutcome::Written;
 }
 
-TConversionOutcome convert(TFrameSource& source, const TConversionParams& params,
-                           const TClipInfo& clip, ProgressSink& sink) {
-    if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
-        throw std::runtime_error(kGifTooLargeText);
-    }
-    RequireGifTarget(params.videoFile, params.fileName);
+TConversionOutcome convert(TFrameSource& source, const TGifJob& job, const std::string& fileName,
+                           ProgressSink& sink) {
+    RequireGifSides(job.size);
+    RequireGifTarget(job.videoFile, fileName);
     // Created before the work, so that a folder that cannot take the file
     // fails at once; removed again on every way out but success.
-    AtomicFile file(params.fileName);
-    const TConversionOutcome outcome = convertInto(source, params, clip, sink, file.stream());
+    AtomicFile file(fileName);
+    const TConversionOutcome outcome = convertInto(source, job, sink, file.stream());
     if (outcome == TConversionOutcome::Written) {
         ReportOrStop(sink, {.phase = ProgressCaption::Saving, .position = 0, .total = 100});
         file.Commit();
@@ -100,35 +92,20 @@ double ClipCutShare(std::int64_t reached, std::int64_t clipEnd) {
     return clipEnd > 0 ? 100.0 * static_cast<double>(reached) / static_cast<double>(clipEnd) : 0;
 }
 
-TFrameOptions FrameOptionsOf(const TConversionParams& params, const TClipInfo& clip) {
-    return {.size = params.size,
-            .colors = params.colors,
-            .watermark = clip.watermark,
-            .watermarkX = clip.FWMPosX,
-            .watermarkY = clip.FWMPosY};
-}
-
-TClipWalkSetup WalkSetupOf(const TConversionParams& params, const TClipInfo& clip) {
-    return {.samplingStep = params.samplingStep,
-            .speedFactor = params.speedFactor,
-            .frameDurationMs = clip.FFrameDuration,
-            .clipEnd = clip.FClipEnd};
-}
-
-TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
-                                    const TClipInfo& clip, ProgressSink& sink) {
+TConversionOutcome ConvertClipToGif(TFrameSource& source, const TGifJob& job,
+                                    const std::string& fileName, ProgressSink& sink) {
     try {
-        return convert(source, params, clip, sink);
+        return convert(source, job, fileName, sink);
     } catch (const StopRequested&) {
         // Every object of the run is gone, the temporary file with them.
         return TConversionOutcome::Cancelled;
     }
 }
 
-TConversionOutcome ConvertClipToStream(TFrameSource& source, const TConversionParams& params,
-                                       const TClipInfo& clip, ProgressSink& sink, Stream& out) {
+TConversionOutcome ConvertClipToStream(TFrameSource& source, const TGifJob& job, ProgressSink& sink,
+                                       Stream& out) {
     try {
-        return convertInto(source, params, clip, sink, out);
+        return convertInto(source, job, sink, out);
     } catch (const StopRequested&) {
         return TConversionOutcome::Cancelled;
     }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include "ClipWalk.h"
-#include "Defaults.h"
-#include "FramePreparer.h"
-#include "SizeRule.h"
+#include "GifJob.h"
 #include "gif/document/GIFOptimizer.h"
 #include "video/ProgressSink.h"
 
@@ -14,29 +11,6 @@ namespace lumaroll {
 
 class Stream;
 class TFrameSource;
-
-// What the user chose for one conversion.
-struct TConversionParams {
-    std::string fileName;
-    std::string videoFile; // the video the clip comes from; never overwritten
-    TSizeOptions size;     // after the size rule
-    int samplingStep = 1;  // N: every N-th source frame is taken
-    int colors = kDefaultColors;
-    bool loop = kDefaultLoop;
-    double speedFactor = 1.0; // 100 / speed in percent
-    int threads = 0;          // worker threads; 0: one per core (the bytes are the same)
-    int lossy = kLossyOff;    // the smaller-file mode's level, 1 ... 100; 0: off
-};
-
-// The clip and what the window holds for it.
-struct TClipInfo {
-    std::int64_t FClipStart = 0;
-    std::int64_t FClipEnd = 0;
-    double FFrameDuration = 40.0; // milliseconds per source frame
-    const RgbaImage* watermark = nullptr;
-    int FWMPosX = 0;
-    int FWMPosY = 0;
-};
 
 // How a conversion ended.
 enum class TConversionOutcome {
@@ -73,17 +47,13 @@ inline constexpr std::uint8_t kConversionOptimizeOptions =
 // time follows the clip. A frame that would show for less than 2 hundredths
 // is left out and its time goes to the next one (see TFrameTimeline); the
 // nominal frame duration only stands in where a stream has no usable times.
-TConversionOutcome ConvertClipToGif(TFrameSource& source, const TConversionParams& params,
-                                    const TClipInfo& clip, ProgressSink& sink);
+TConversionOutcome ConvertClipToGif(TFrameSource& source, const TGifJob& job,
+                                    const std::string& fileName, ProgressSink& sink);
 
 // The same conversion into a stream (memory, say): the bytes are those
 // ConvertClipToGif writes. No file is checked or created; the stream holds
 // a partial GIF unless the outcome is Written.
-TConversionOutcome ConvertClipToStream(TFrameSource& source, const TConversionParams& params,
-                                       const TClipInfo& clip, ProgressSink& sink, Stream& out);
-
-// The frame options and the walk of a conversion's parameters.
-TFrameOptions FrameOptionsOf(const TConversionParams& params, const TClipInfo& clip);
-TClipWalkSetup WalkSetupOf(const TConversionParams& params, const TClipInfo& clip);
+TConversionOutcome ConvertClipToStream(TFrameSource& source, const TGifJob& job, ProgressSink& sink,
+                                       Stream& out);
 
 } // namespace lumaroll

@@ -21,6 +21,11 @@ inline constexpr int kColorsMax = 256;
 
 inline constexpr bool kDefaultLoop = true;
 
+// The pause at the end: hundredths of a second the last frame is held
+// longer before the GIF plays again.
+inline constexpr int kDefaultEndPause = 0;
+inline constexpr int kEndPauseMax = 6000; // a minute
+
 // The smaller-file mode: off (0) unless asked for; 1 ... 100 is how much
 // the file may give up, kDefaultLossy where the user does not say.
 inline constexpr int kLossyOff = 0;

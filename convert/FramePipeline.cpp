@@ -74,10 +74,6 @@ TFramePipeline::TFramePipeline(Stream& out, const TFrameOptions& options, TPipel
     quantizeColors_ = lossy_.spareIndex ? std::min(options_.colors, 255) : options_.colors;
     chooser_.SetReuse(lossy_.paletteReuse, 6 + 3 * lossy_.tolerance,
                       3.0 * lossy_.tolerance * lossy_.tolerance);
-    if (options_.watermark != nullptr) {
-        watermark_ = *options_.watermark;
-        options_.watermark = &watermark_;
-    }
     singleThreadedQuantizer();
     const int threads = setup_.threads > 0 ? setup_.threads : WorkerPool::MachineThreads();
     limit_ = static_cast<std::size_t>(threads) + 2;
@@ -108,6 +104,10 @@ void TFramePipeline::Add(BgraImage decoded, std::uint16_t delay, bool last) {
     while (inFlight() >= limit_) {
         pump(true);
     }
+    // Ping-pong goes back from the clip's last frame when there is a frame
+    // between it and the first one (with loop the first frame follows anyway).
+    const int frames = added_ + 1;
+    const bool wayBack = setup_.pingPong && last && frames >= (setup_.loop ? 3 : 2);
     // While pictures keep the palette before them and this one looks as
     // still, the quantizer is left to the decision, which then mostly skips
     // it; otherwise a worker runs it now. (Either way the same palette
@@ -117,15 +117,53 @@ void TFramePipeline::Add(BgraImage decoded, std::uint16_t delay, bool last) {
     const TFrameOptions* options = &options_;
     const PaletteChooser* chooser = &chooser_;
     const int n = quantizeColors_;
-    Pending pending{pool_->Submit([picture, options, chooser, quantize, n] {
-                        thread_local FramePreparer preparer;
-                        Composed c{preparer.Compose(*picture, *options), {}};
-                        c.proposal = chooser->Propose(c.picture, n, quantize);
-                        return c;
-                    }),
-                    delay, added_++, last};
+    submit({pool_->Submit([picture, options, chooser, quantize, n] {
+                thread_local FramePreparer preparer;
+                Composed c{preparer.Compose(*picture, *options), {}};
+                c.proposal = chooser->Propose(c.picture, n, quantize);
+                return c;
+            }),
+            last && !wayBack ? lastDelay(delay) : delay, added_, last && !wayBack,
+            setup_.pingPong && !last});
+    if (wayBack) {
+        addWayBack();
+    }
+}
+
+std::uint16_t TFramePipeline::lastDelay(std::uint16_t delay) const {
+    return static_cast<std::uint16_t>(std::min(delay + std::max(setup_.endPause, 0), 65535));
+}
+
+void TFramePipeline::submit(Pending pending) {
+    ++added_;
     composing_.push_back(std::move(pending));
     pump(false);
+}
+
+void TFramePipeline::addWayBack() {
+    // Every picture of the way forward is recorded once it has been decided.
+    while (!composing_.empty() || deciding_) {
+        pump(true);
+    }
+    std::vector<Recorded> recorded = std::move(recorded_);
+    recorded_.clear();
+    const std::size_t first = setup_.loop ? 1 : 0;
+    const PaletteChooser* chooser = &chooser_;
+    const int n = quantizeColors_;
+    for (std::size_t i = recorded.size(); i-- > first;) {
+        while (inFlight() >= limit_) {
+            pump(true);
+        }
+        auto picture = std::make_shared<RgbImage>(std::move(recorded[i].picture));
+        const bool last = i == first;
+        const std::uint16_t delay = last ? lastDelay(recorded[i].delay) : recorded[i].delay;
+        submit({pool_->Submit([picture, chooser, n] {
+                    Composed c{std::move(*picture), {}};
+                    c.proposal = chooser->Propose(c.picture, n, true);
+                    return c;
+                }),
+                delay, added_, last, false});
+    }
 }
 
 void TFramePipeline::encode(std::vector<std::unique_ptr<TGIFSubImage>> frames) {
@@ -201,6 +239,9 @@ bool TFramePipeline::decide() {
     Pending pending = std::move(composing_.front());
     composing_.pop_front();
     auto composed = std::make_shared<Composed>(pending.composed.get());
+    if (pending.record) {
+        recorded_.push_back({composed->picture, pending.delay});
+    }
     TPaletteProposal& proposal = composed->proposal;
     // In order: whether the palette before still serves.
     if (proposal.distinct) {

@@ -24,6 +24,10 @@ struct TPipelineSetup {
     bool loop = true; // the GIF repeats for ever, else plays once
     std::uint8_t optimizeOptions = 0;
     int lossy = 0; // the smaller-file mode's level; 0: off (the default bytes)
+    // After the clip's last frame, its frames again backwards, without the
+    // turning frames twice (the last one, and with loop the first one).
+    bool pingPong = false;
+    int endPause = 0; // hundredths added to the GIF's last frame's delay
     // In the smaller-file mode, frames whose table is the first frame's use
     // the global table. (Off for a stretch cut from the middle of a clip,
     // whose first frame's table would not be the file's.)
@@ -48,7 +52,8 @@ public:
     TFramePipeline& operator=(const TFramePipeline&) = delete;
 
     // The next frame of the GIF (a decoded picture) with its delay in
-    // hundredths; last for the clip's last frame.
+    // hundredths; last for the clip's last frame. With ping-pong, the
+    // clip's last frame also starts the way back.
     void Add(BgraImage decoded, std::uint16_t delay, bool last);
     // Waits for every frame, then completes the file.
     void Finish();
@@ -63,6 +68,12 @@ private:
         std::uint16_t delay;
         int index;
         bool last;
+        bool record; // kept for the way back of ping-pong
+    };
+    // A composed picture of the way forward, and its delay.
+    struct Recorded {
+        RgbImage picture;
+        std::uint16_t delay;
     };
     // A picture whose palette waits for the quantizer.
     struct Deciding {
@@ -90,13 +101,17 @@ private:
     void submitMapping(const Pending& pending, std::shared_ptr<Composed> composed,
                        std::vector<Rgb> palette);
     bool stillHint(const BgraImage& decoded);
+    // The GIF's last frame's delay: with the pause at the end.
+    std::uint16_t lastDelay(std::uint16_t delay) const;
+    void submit(Pending pending);
+    // Ping-pong: the recorded frames backwards, after the clip's last one.
+    void addWayBack();
     std::size_t inFlight() const {
         return composing_.size() + (deciding_ ? 1 : 0) + mapping_.size() + encoding_.size();
     }
     void encode(std::vector<std::unique_ptr<TGIFSubImage>> frames);
 
-    TFrameOptions options_;
-    RgbaImage watermark_; // the pipeline's own copy, read by the workers
+    TFrameOptions options_; // read by the workers; the watermark is shared and never changes
     TPipelineSetup setup_;
     TGIFStreamWriter writer_;
     PaletteChooser chooser_;
@@ -109,6 +124,7 @@ private:
     TLossySettings lossy_;
     int quantizeColors_ = 0; // the palette size asked of the quantizer
     int added_ = 0;          // frames handed in so far
+    std::vector<Recorded> recorded_;
     // Last, so that it is gone (its workers stopped) before anything they use.
     std::unique_ptr<WorkerPool> pool_;
 };

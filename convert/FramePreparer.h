@@ -6,6 +6,8 @@
 #include "gif/graphics/Bitmap.h"
 #include "video/BgraImage.h"
 
+#include <memory>
+
 namespace lumaroll {
 
 // What a prepared frame looks like: its size options (after the size rule),
@@ -13,9 +15,9 @@ namespace lumaroll {
 struct TFrameOptions {
     TSizeOptions size;
     int colors = 64;
-    const RgbaImage* watermark = nullptr;
-    int watermarkX = 0; // FWMPosX
-    int watermarkY = 0; // FWMPosY
+    std::shared_ptr<const RgbaImage> watermark; // none: no watermark
+    int watermarkX = 0;                         // FWMPosX
+    int watermarkY = 0;                         // FWMPosY
 };
 
 // Turns one decoded frame into the 8-bit bitmap of one GIF frame: scaled or

@@ -34,21 +34,21 @@ struct WindowMeasure {
 
 class Estimator {
 public:
-    Estimator(TFrameSource& source, const TConversionParams& params, const TClipInfo& clip,
-              ProgressSink& sink, const TEstimateSetup& setup)
-        : source_(source), params_(params), clip_(clip), sink_(sink), setup_(setup) {}
+    Estimator(TFrameSource& source, const TGifJob& job, ProgressSink& sink,
+              const TEstimateSetup& setup)
+        : source_(source), job_(job), sink_(sink), setup_(setup) {}
 
     TSizeEstimate Run() {
-        const double frameUs = std::max(clip_.FFrameDuration, 1.0) * 1000.0;
+        const double frameUs = std::max(job_.FFrameDuration, 1.0) * 1000.0;
         const auto length =
-            static_cast<double>(std::max<std::int64_t>(clip_.FClipEnd - clip_.FClipStart, 0));
+            static_cast<double>(std::max<std::int64_t>(job_.FClipEnd - job_.FClipStart, 0));
         // The clip's pictures from their times where the source can read
         // them (clips with gaps or variable rates), else from the rate.
-        const auto times = source_.PictureTimes(clip_.FClipStart, clip_.FClipEnd);
+        const auto times = source_.PictureTimes(job_.FClipStart, job_.FClipEnd);
         const std::int64_t pictures = times && !times->empty()
                                           ? static_cast<std::int64_t>(times->size())
                                           : std::llround(length / frameUs) + 1;
-        const std::int64_t frames = TakenFrames(pictures, params_.samplingStep);
+        const std::int64_t frames = TakenFrames(pictures, job_.samplingStep);
         if (frames <= setup_.exactUpToFrames) {
             return whole();
         }
@@ -62,7 +62,7 @@ public:
                      .total = windows,
                      .cancellable = true};
         ReportOrStop(sink_, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
-        if (!source_.SeekToFrame(clip_.FClipStart, sink_)) {
+        if (!source_.SeekToFrame(job_.FClipStart, sink_)) {
             throw StartMissed{};
         }
         std::vector<WindowMeasure> measured;
@@ -73,7 +73,7 @@ public:
             const std::int64_t target =
                 times && !times->empty()
                     ? (*times)[static_cast<std::size_t>(pictures * j / windows)]
-                    : clip_.FClipStart + static_cast<std::int64_t>(length * j / windows);
+                    : job_.FClipStart + static_cast<std::int64_t>(length * j / windows);
             if (j > 0 && !source_.SkipForwardTo(target, sink_)) {
                 ReportOrStop(sink_, progress_); // a stop, or the end of the stream
                 break;
@@ -89,7 +89,7 @@ private:
     // The whole clip converted in memory.
     TSizeEstimate whole() {
         MemoryStream out;
-        const TConversionOutcome outcome = ConvertClipToStream(source_, params_, clip_, sink_, out);
+        const TConversionOutcome outcome = ConvertClipToStream(source_, job_, sink_, out);
         if (outcome == TConversionOutcome::Cancelled) {
             throw StopRequested{};
         }
@@ -108,14 +108,15 @@ private:
         // clip's first frame's.
         std::vector<int> delays;
         {
-            TFramePipeline pipeline(out, FrameOptionsOf(params_, clip_),
-                                    {.threads = params_.threads,
-                                     .loop = params_.loop,
-                                     .optimizeOptions = kConversionOptimizeOptions,
-                                     .lossy = params_.lossy,
-                                     .shareTables = false,
-                                     .keepAlive = [this] { ReportOrStop(sink_, progress_); }});
-            TClipWalkSetup walk = WalkSetupOf(params_, clip_);
+            // A window is a stretch of the way forward: no way back, no
+            // pause at the end (combine counts them).
+            TPipelineSetup setup = job_.PipelineSetup();
+            setup.pingPong = false;
+            setup.endPause = 0;
+            setup.shareTables = false;
+            setup.keepAlive = [this] { ReportOrStop(sink_, progress_); };
+            TFramePipeline pipeline(out, job_.FrameOptions(), std::move(setup));
+            TClipWalkSetup walk = job_.WalkSetup();
             walk.maxTaken = measuredFrames() + 2; // the frame before, and one for the last delay
             WalkClip(
                 source_, walk,
@@ -148,7 +149,8 @@ private:
 
     // The figures of the whole clip from the windows' measures: the bytes
     // per frame they saw stand for each of the clip's frames after the
-    // first; lengthUs is the clip's media length.
+    // first, and for those of ping-pong's way back (pictures of the way
+    // forward again); lengthUs is the clip's media length.
     TSizeEstimate combine(const std::vector<WindowMeasure>& measured, std::int64_t frames,
                           double lengthUs) const {
         double bytes = 0;
@@ -160,16 +162,21 @@ private:
             seenKept += m.kept;
         }
         const double perFrame = seenFrames > 0 ? bytes / seenFrames : 0;
-        const auto restFrames = static_cast<double>(frames - 1);
+        const std::int64_t back =
+            job_.pingPong ? std::max<std::int64_t>(frames - (job_.loop ? 2 : 1), 0) : 0;
+        const auto restFrames = static_cast<double>(frames - 1 + back);
         const double restBytes = perFrame * restFrames;
         TSizeEstimate estimate;
         estimate.bytes =
             std::llround(headerBytes_ + firstBytes_ + restBytes + 1); // and the trailer
         estimate.frames =
             1 + (seenFrames > 0 ? std::llround(restFrames * seenKept / seenFrames) : 0);
-        estimate.hundredths = static_cast<std::int64_t>(
-            std::max(std::nearbyint(lengthUs * params_.speedFactor / 10000.0),
-                     static_cast<double>(firstHundredths_)));
+        const double forward = std::max(std::nearbyint(lengthUs * job_.SpeedFactor() / 10000.0),
+                                        static_cast<double>(firstHundredths_));
+        estimate.hundredths =
+            std::llround(forward + forward * static_cast<double>(back) /
+                                       static_cast<double>(std::max<std::int64_t>(frames, 1))) +
+            job_.endPause;
         estimate.relativeError = restBytes > 0
                                      ? spread(measured, perFrame, seenFrames / restFrames) *
                                            restBytes / static_cast<double>(estimate.bytes)
@@ -213,12 +220,11 @@ private:
     // In the smaller-file mode what a frame costs depends on how long the
     // screen and the palette have been kept: longer windows see more of that.
     int measuredFrames() const {
-        return params_.lossy > 0 ? setup_.measuredFrames * 3 : setup_.measuredFrames;
+        return job_.lossy > 0 ? setup_.measuredFrames * 3 : setup_.measuredFrames;
     }
 
     TFrameSource& source_;
-    const TConversionParams& params_;
-    const TClipInfo& clip_;
+    const TGifJob& job_;
     ProgressSink& sink_;
     TEstimateSetup setup_;
     TProgressReport progress_;
@@ -251,14 +257,11 @@ std::int64_t TakenFrames(std::int64_t pictures, int samplingStep) {
     return (pictures - 1) / n + 1 + ((pictures - 1) % n != 0 ? 1 : 0);
 }
 
-std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TConversionParams& params,
-                                             const TClipInfo& clip, ProgressSink& sink,
-                                             const TEstimateSetup& setup) {
-    if (params.size.width > kGifSideMax || params.size.height > kGifSideMax) {
-        throw std::runtime_error(kGifTooLargeText);
-    }
+std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TGifJob& job,
+                                             ProgressSink& sink, const TEstimateSetup& setup) {
+    RequireGifSides(job.size);
     try {
-        return Estimator(source, params, clip, sink, setup).Run();
+        return Estimator(source, job, sink, setup).Run();
     } catch (const StopRequested&) {
         return std::nullopt;
     } catch (const Estimator::StartMissed&) {

@@ -38,9 +38,8 @@ struct TEstimateSetup {
 // gives the expected error. Progress goes to the sink, which may stop the
 // estimate: nothing is returned then, nor when the clip start cannot be
 // reached.
-std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TConversionParams& params,
-                                             const TClipInfo& clip, ProgressSink& sink,
-                                             const TEstimateSetup& setup = {});
+std::optional<TSizeEstimate> EstimateGifSize(TFrameSource& source, const TGifJob& job,
+                                             ProgressSink& sink, const TEstimateSetup& setup = {});
 
 // How many GIF frames a conversion takes of a clip of `pictures` pictures
 // with a sampling step: every step-th picture from the first, and the last.

@@ -17,9 +17,8 @@ namespace {
 // the rounding of settings then rarely take the GIF over it.
 constexpr double kAim = 0.92;
 
-// The params at another scale; a custom size shrinks with the frame.
-TConversionParams atScale(const TConversionParams& params, const TSizeOptions& original, int scale,
-                          const TSizeLimit& limit) {
+// The job at another scale; a custom size shrinks with the frame.
+TGifJob atScale(const TGifJob& job, const TSizeOptions& original, int scale) {
     TSizeOptions size = original;
     const double f = static_cast<double>(scale) / original.scale;
     size.scale = scale;
@@ -29,32 +28,30 @@ TConversionParams atScale(const TConversionParams& params, const TSizeOptions& o
         size.x = static_cast<int>(size.x * f);
         size.y = static_cast<int>(size.y * f);
     }
-    TConversionParams out = params;
-    out.size = ApplySizeRule(limit.videoWidth, limit.videoHeight, size).options;
+    TGifJob out = job;
+    out.size = ApplySizeRule(job.videoWidth, job.videoHeight, size).options;
     return out;
 }
 
 class Fitter {
 public:
-    Fitter(TFrameSource& source, const TConversionParams& params, const TClipInfo& clip,
-           const TSizeLimit& limit, ProgressSink& sink,
+    Fitter(TFrameSource& source, const TGifJob& job, std::string fileName, ProgressSink& sink,
            const std::function<void(const std::string&)>& note)
-        : source_(source), original_(params), clip_(clip), limit_(limit), sink_(sink), note_(note),
-          scaleFloor_(std::max(kScaleMin, (params.size.scale + 1) / 2)) {}
+        : source_(source), original_(job), fileName_(std::move(fileName)), sink_(sink), note_(note),
+          scaleFloor_(std::max(kScaleMin, (job.size.scale + 1) / 2)) {}
 
-    // The fitted GIF; nothing with stopped_ or noFit_ set.
-    std::optional<TSizeFit> Run() {
+    TSizeFit Run() {
         // The attempts are converted into the target's temporary file, made
         // first, so that a folder that cannot take it fails before any
         // estimate; while a GIF is too large, a fresh one takes the next.
-        auto file = std::make_unique<AtomicFile>(original_.fileName);
-        TConversionParams current = original_;
+        auto file = std::make_unique<AtomicFile>(fileName_);
+        TGifJob current = original_;
         auto estimate = estimateOf(current);
         if (!estimate) {
-            return std::nullopt;
+            return {};
         }
         // Down the ladder on estimates until one fits.
-        const double aim = kAim * static_cast<double>(limit_.maxBytes);
+        const double aim = kAim * static_cast<double>(original_.maxBytes);
         while (static_cast<double>(estimate->bytes) > aim) {
             auto next = stepDown(current, aim / static_cast<double>(estimate->bytes));
             if (!next) {
@@ -64,7 +61,7 @@ public:
             current = *next;
             estimate = estimateOf(current);
             if (!estimate) {
-                return std::nullopt;
+                return {};
             }
             // A scale that lands far under the aim is raised once more, if
             // the estimate says a larger one fits: the largest scale wins.
@@ -74,10 +71,10 @@ public:
                                    current.size.scale *
                                    std::sqrt(aim / static_cast<double>(estimate->bytes)))));
                 if (s > current.size.scale) {
-                    const TConversionParams larger = atScale(current, original_.size, s, limit_);
+                    const TGifJob larger = atScale(current, original_.size, s);
                     auto again = estimateOf(larger);
                     if (!again) {
-                        return std::nullopt;
+                        return {};
                     }
                     if (static_cast<double>(again->bytes) <= aim) {
                         current = larger;
@@ -89,35 +86,35 @@ public:
         // Convert; while the GIF is too large, one more step down.
         for (;;) {
             const TConversionOutcome outcome =
-                ConvertClipToStream(source_, current, clip_, sink_, file->stream());
+                ConvertClipToStream(source_, current, sink_, file->stream());
             if (outcome != TConversionOutcome::Written) {
-                return std::nullopt;
+                return {};
             }
             const std::int64_t size = file->stream().seek(0, SeekOrigin::Current);
             tell("converted with " + DescribeSettings(current) + ": " + SizeText(size));
-            if (size <= limit_.maxBytes) {
+            if (size <= original_.maxBytes) {
                 file->Commit();
-                return TSizeFit{current, size, DescribeSettings(current)};
+                return {.outcome = TFitOutcome::Fitted,
+                        .job = current,
+                        .bytes = size,
+                        .chosen = DescribeSettings(current)};
             }
-            auto next = stepDown(current, kAim * static_cast<double>(limit_.maxBytes) /
+            auto next = stepDown(current, kAim * static_cast<double>(original_.maxBytes) /
                                               static_cast<double>(size));
             if (!next) {
-                noFit_ = true;
-                return std::nullopt;
+                return {.outcome = TFitOutcome::NoFit, .job = {}, .bytes = 0, .chosen = {}};
             }
             current = *next;
             file.reset();
-            file = std::make_unique<AtomicFile>(original_.fileName);
+            file = std::make_unique<AtomicFile>(fileName_);
         }
     }
 
-    bool NoFit() const { return noFit_; }
-
 private:
-    std::optional<TSizeEstimate> estimateOf(const TConversionParams& params) {
-        auto estimate = EstimateGifSize(source_, params, clip_, sink_);
+    std::optional<TSizeEstimate> estimateOf(const TGifJob& job) {
+        auto estimate = EstimateGifSize(source_, job, sink_);
         if (estimate) {
-            tell("estimate with " + DescribeSettings(params) + ": " + EstimateText(*estimate));
+            tell("estimate with " + DescribeSettings(job) + ": " + EstimateText(*estimate));
         }
         return estimate;
     }
@@ -125,13 +122,13 @@ private:
     // The next settings down that should shrink the GIF by ratio: a smaller
     // scale while one is left, then fewer colours, then a larger sampling
     // step. Nothing when the settings are the smallest.
-    std::optional<TConversionParams> stepDown(const TConversionParams& params, double ratio) {
+    std::optional<TGifJob> stepDown(const TGifJob& params, double ratio) {
         const int scale = params.size.scale;
         if (scale > scaleFloor_) {
             // Bytes follow the pixel count, the square of the scale.
             auto s = static_cast<int>(std::floor(scale * std::sqrt(ratio)));
             s = std::clamp(s, scaleFloor_, scale - 1);
-            TConversionParams next = atScale(params, original_.size, s, limit_);
+            TGifJob next = atScale(params, original_.size, s);
             if (next.size.scale < scale) {
                 return next;
             }
@@ -142,18 +139,18 @@ private:
             scaleFloor_ = scale;
         }
         if (params.colors > kFitColorsMin) {
-            TConversionParams next = params;
+            TGifJob next = params;
             next.colors = ratio < 0.55 && params.colors >= 4 * kFitColorsMin ? params.colors / 4
                                                                              : params.colors / 2;
             return next;
         }
         if (params.samplingStep < kSamplingStepMax) {
-            TConversionParams next = params;
+            TGifJob next = params;
             const auto step = static_cast<int>(std::ceil(params.samplingStep / ratio));
             next.samplingStep = std::clamp(step, params.samplingStep + 1, kSamplingStepMax);
             return next;
         }
-        return std::nullopt;
+        return {};
     }
 
     void tell(const std::string& line) const {
@@ -163,13 +160,11 @@ private:
     }
 
     TFrameSource& source_;
-    TConversionParams original_;
-    const TClipInfo& clip_;
-    TSizeLimit limit_;
+    TGifJob original_;
+    std::string fileName_;
     ProgressSink& sink_;
     const std::function<void(const std::string&)>& note_;
     int scaleFloor_;
-    bool noFit_ = false;
 };
 
 std::string ordinal(int n) {
@@ -188,17 +183,12 @@ std::string oneDecimal(double value) {
 
 } // namespace
 
-std::optional<TSizeFit> FitGifToSize(TFrameSource& source, const TConversionParams& params,
-                                     const TClipInfo& clip, const TSizeLimit& limit,
-                                     ProgressSink& sink, bool& noFit,
-                                     const std::function<void(const std::string&)>& note) {
-    Fitter fitter(source, params, clip, limit, sink, note);
-    auto fit = fitter.Run();
-    noFit = fitter.NoFit();
-    return fit;
+TSizeFit FitGifToSize(TFrameSource& source, const TGifJob& job, const std::string& fileName,
+                      ProgressSink& sink, const std::function<void(const std::string&)>& note) {
+    return Fitter(source, job, fileName, sink, note).Run();
 }
 
-std::string DescribeSettings(const TConversionParams& params) {
+std::string DescribeSettings(const TGifJob& params) {
     std::string size = "scale " + std::to_string(params.size.scale) + "%";
     if (params.size.custom) {
         size = std::to_string(params.size.width) + "x" + std::to_string(params.size.height) + " (" +

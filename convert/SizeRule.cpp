@@ -1,6 +1,7 @@
 #include "SizeRule.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace lumaroll {
 
@@ -78,6 +79,12 @@ TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& in
         o.stretch = true;
     }
     return state;
+}
+
+void RequireGifSides(const TSizeOptions& size) {
+    if (size.width > kGifSideMax || size.height > kGifSideMax) {
+        throw std::runtime_error(kGifTooLargeText);
+    }
 }
 
 } // namespace lumaroll

@@ -38,6 +38,10 @@ inline constexpr int kGifSideMax = 65535;
 inline constexpr const char* kGifTooLargeText =
     "A GIF can be at most 65535 pixels wide and 65535 pixels high.";
 
+// Raises kGifTooLargeText when the GIF would be wider or higher than a GIF
+// can be: the one check every conversion and estimate makes first.
+void RequireGifSides(const TSizeOptions& size);
+
 // Keeps the size options consistent with each other and with a video of
 // videoWidth x videoHeight: raises a scale that gives a side below 10
 // pixels to the smallest scale that gives 10 (as far as 500 % allows), bounds width and X by the

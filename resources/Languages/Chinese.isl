@@ -75,6 +75,9 @@ ComboBoxFrameCount.Items=原始视频||1/2||1/3||1/4||1/5||1/6||1/7||1/8||1/9||1
 LabelGifColor.Caption=颜色
 ComboBoxColor.Items=4 色||8 色||16 色||32 色||64 色||128 色||256 色
 LabelGifLoop.Caption=循环
+CheckBoxPingPong.Caption=往返播放
+LabelEndPause.Caption=结尾停顿
+LabelEndPauseUnit.Caption=1/100 秒
 BtnPreview.Caption=GIF 预览
 
 [FrmPreveiw]

@@ -75,6 +75,9 @@ ComboBoxFrameCount.Items=Original video||1/2||1/3||1/4||1/5||1/6||1/7||1/8||1/9|
 LabelGifColor.Caption=Color
 ComboBoxColor.Items=4 color||8 color||16 color||32 color||64 color||128 color||256 color
 LabelGifLoop.Caption=Loop
+CheckBoxPingPong.Caption=Ping-pong
+LabelEndPause.Caption=Pause at end
+LabelEndPauseUnit.Caption=1/100 s
 BtnPreview.Caption=Gif preview
 
 [FrmPreveiw]

@@ -75,6 +75,9 @@ ComboBoxFrameCount.Items=Original||1/2||1/3||1/4||1/5||1/6||1/7||1/8||1/9||1/10
 LabelGifColor.Caption=Farben
 ComboBoxColor.Items=4 Farben||8 Farben||16 Farben||32 Farben||64 Farben||128 Farben||256 Farben
 LabelGifLoop.Caption=Schleife
+CheckBoxPingPong.Caption=Hin und zurück
+LabelEndPause.Caption=Pause am Ende
+LabelEndPauseUnit.Caption=1/100 s
 BtnPreview.Caption=GIF-Vorschau
 
 [FrmPreveiw]

@@ -6,6 +6,7 @@
 #include "FrmLumaroll.h"
 #include "FrmPreveiw.h"
 #include "GifResultPanel.h"
+#include "SaveAndWait.h"
 #include "convert/Defaults.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
@@ -123,7 +124,7 @@ private slots:
         TFrmLumaroll& f = *w.frm;
         f.ComboBoxColor->setCurrentIndex(3); // 32 colours
         w.dialogs->saveAnswer = path("saved.gif");
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         const std::vector<std::uint8_t> saved = fileBytes(path("saved.gif"));
         QVERIFY(!saved.empty());
 
@@ -194,7 +195,7 @@ private slots:
         ClosePreview();
         w.dialogs->saveAnswer = path("fit.gif");
         w.dialogs->afterSave = TAfterSave::OpenFolder;
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         const auto size = static_cast<qint64>(fileBytes(path("fit.gif")).size());
         QVERIFY2(size > 75000 && size <= 100000, qPrintable(QString::number(size)));
         QVERIFY(test::decodeWithGiflib(fileBytes(path("fit.gif"))).ok);
@@ -216,7 +217,7 @@ private slots:
         TFrmLumaroll& f = *w.frm;
         f.ComboBoxColor->setCurrentIndex(6); // 256 colours
         w.dialogs->saveAnswer = path("plain.gif");
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         TGifResultPanel& panel = openPanel(f);
         QCOMPARE(panel.SpinLossy->text(), QString("Off"));
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -229,7 +230,7 @@ private slots:
         QVERIFY(panel.LabelEstimate->text() != plainEstimate);
         ClosePreview();
         w.dialogs->saveAnswer = path("smaller.gif");
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         const auto plain = fileBytes(path("plain.gif"));
         const auto smaller = fileBytes(path("smaller.gif"));
         // Two decoders of their own, giflib and Qt's, show the same frames.
@@ -268,7 +269,7 @@ private slots:
         ClosePreview();
         QFile::remove(path("none.gif"));
         w.dialogs->saveAnswer = path("none.gif");
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         QVERIFY(!QFile::exists(path("none.gif")));
         QVERIFY(!w.dialogs->errors.isEmpty());
         QVERIFY2(w.dialogs->errors.last().contains("larger than 10.0 KB. Nothing was written."),

@@ -3,6 +3,7 @@
 #include "FakeDialogs.h"
 #include "FrmLumaroll.h"
 #include "IniFile.h"
+#include "SaveAndWait.h"
 #include "TerminationSignals.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
@@ -28,6 +29,18 @@
 #include <memory>
 
 using namespace lumaroll;
+
+namespace {
+
+// The longest the window may go without handling an event while it saves.
+// Sanitized builds run everything several times slower, the window too.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr qint64 kLongestGapMs = 200;
+#else
+constexpr qint64 kLongestGapMs = 50;
+#endif
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -132,10 +145,10 @@ private slots:
 
     void saveChecks() {
         Window w = makeWindow();
-        w.frm->BtnSaveClick();
+        QVERIFY(test::saveAndWait(*w.frm));
         QCOMPARE(w.dialogs->infos, QStringList{"Information: Please open a video file."});
         w.frm->LoadVideo(clip_);
-        w.frm->BtnSaveClick();
+        QVERIFY(test::saveAndWait(*w.frm));
         QCOMPARE(w.dialogs->infos.last(),
                  QString("Information: Please set the start and end points of the video."));
         QVERIFY(w.dialogs->offeredNames.isEmpty());
@@ -217,7 +230,7 @@ private slots:
         f.CheckBoxStretch->setChecked(true);
         f.SpinEditWidth->setValue(501);
         w.dialogs->answerYes = false;
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         QCOMPARE(w.dialogs->questions.size(), 1);
         QVERIFY(w.dialogs->questions[0].contains("A large width or height"));
         f.SpinEditWidth->setValue(500);
@@ -226,7 +239,7 @@ private slots:
         const QString gif = QString::fromStdString(dir_->file("window.gif"));
         w.dialogs->saveAnswer = gif;
         const std::int64_t before = f.CurrentTime();
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         QCOMPARE(w.dialogs->questions.size(), 1); // 500 does not warn
         // The first time the video's own name is offered, in its folder.
         QCOMPARE(w.dialogs->offeredNames.first(), QString::fromStdString(dir_->file("clip.gif")));
@@ -242,8 +255,48 @@ private slots:
         QCOMPARE(decoded.canvasHeight, 200);
         QCOMPARE(static_cast<int>(decoded.frames.size()), 31);
         QVERIFY2(f.PanelGif->isEnabled(), "unlocked afterwards");
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         QCOMPARE(w.dialogs->offeredNames.last(), gif); // the last name is offered again
+    }
+
+    void theWindowStaysFreeWhileSaving() {
+        // A 720p clip saved whole: the window's events go on all the while
+        // (the accurate seek to the start runs in the background too).
+        const QString video = QString::fromStdString(dir_->file("hd.mp4"));
+        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25 -t 4 "
+                         "-c:v libx264 -pix_fmt yuv420p '" +
+                         video.toStdString() + "'");
+        Window w = withVideo(video);
+        TFrmLumaroll& f = *w.frm;
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum() / 8);
+        QTRY_VERIFY(f.CurrentTime() > 0);
+        f.BtnSetStartClick();
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+        QTRY_VERIFY(f.CurrentTime() > 3000000);
+        f.BtnSetEndClick();
+        f.ComboBoxFrameCount->setCurrentIndex(0);
+        f.SpinEditScale->setValue(50);
+        w.dialogs->saveAnswer = QString::fromStdString(dir_->file("hd.gif"));
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, &f, [&] {
+            const qint64 now = clock.elapsed();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+        });
+        clock.start();
+        ticker.start();
+        QVERIFY(test::saveAndWait(f));
+        ticker.stop();
+        QVERIFY2(w.dialogs->infos.last().contains("successfully"),
+                 qPrintable(w.dialogs->infos.join('|') + w.dialogs->errors.join('|')));
+        qInfo("longest gap between two timer events while saving: %lld ms (%lld ms in all)",
+              static_cast<long long>(longestGap), static_cast<long long>(clock.elapsed()));
+        QVERIFY2(clock.elapsed() > 300, "the save took a while");
+        QVERIFY2(longestGap <= kLongestGapMs, qPrintable(QString::number(longestGap)));
     }
 
     void saveAsOffersTheNewVideosNameAndSaveThisKeepsTheLimit() {
@@ -256,7 +309,7 @@ private slots:
             f.TrackBarPlay->setValue(250);
             f.BtnSetEndClick();
             w.dialogs->saveAnswer = folder + "/first.gif";
-            f.BtnSaveClick();
+            QVERIFY(test::saveAndWait(f));
             QVERIFY(QFile::exists(folder + "/first.gif"));
             // Another video: its own name, in the folder of the last GIF.
             f.LoadVideo(clip43_);
@@ -264,7 +317,7 @@ private slots:
             f.TrackBarPlay->setValue(f.TrackBarPlay->maximum() / 2);
             f.BtnSetEndClick();
             w.dialogs->saveAnswer.clear(); // cancelled
-            f.BtnSaveClick();
+            QVERIFY(test::saveAndWait(f));
             QCOMPARE(w.dialogs->offeredNames.last(), folder + "/clip43.gif");
         }
         // "Save this" with a GIF over the limit: made again to fit.
@@ -279,6 +332,7 @@ private slots:
             f.BtnSetEndClick();
             w.dialogs->saveAnswer = folder + "/limited.gif";
             f.SaveGifBytes(std::vector<std::uint8_t>(50000, 'x'));
+            QTRY_VERIFY_WITH_TIMEOUT(!f.Converting(), 60000);
             const std::string bytes = test::readFile((folder + "/limited.gif").toStdString());
             QVERIFY2(bytes.rfind("GIF89a", 0) == 0,
                      qPrintable(w.dialogs->errors.join('|') + "/" + w.dialogs->infos.join('|')));
@@ -300,7 +354,7 @@ private slots:
         f.BtnNextFrameClick();
         f.BtnSetEndClick();
         w.dialogs->saveAnswer = video;
-        f.BtnSaveClick();
+        QVERIFY(test::saveAndWait(f));
         QCOMPARE(w.dialogs->errors,
                  QStringList{"Error: The GIF can not be saved over the video it is made from."});
         QFile in(video);
@@ -317,19 +371,28 @@ private slots:
         f.BtnSetEndClick();
         const QString gif = QString::fromStdString(dir_->file("cancelled.gif"));
         w.dialogs->saveAnswer = gif;
-        bool closeRefused = false;
-        QTimer::singleShot(0, &f, [&] {
-            closeRefused = !f.close() && f.isVisible() && f.Converting();
-            f.BtnCancelClick();
-        });
+        // The save runs in the background: the window stays free meanwhile.
         f.BtnSaveClick();
-        QVERIFY(closeRefused);
+        QVERIFY(f.Converting());
+        // Close is refused while the user does not want the save cancelled.
+        w.dialogs->answerYes = false;
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible() && f.Converting());
+        // Cancel, confirmed: stopped at once, no file, the window free again.
+        w.dialogs->answerYes = true;
+        f.BtnCancelClick();
         QVERIFY(w.dialogs->questions.contains("Really want to cancel?"));
-        QVERIFY(!QFile::exists(gif));
         QVERIFY(!f.Converting());
         QVERIFY(f.TrackBarPlay->isEnabled());
-        // Close asked to cancel; the window closes once the cancel is done.
-        QTRY_VERIFY(!f.isVisible());
+        QTest::qWait(200);
+        QVERIFY(!QFile::exists(gif));
+        // Close during another save, confirmed: the save is cancelled and the
+        // window closes.
+        f.BtnSaveClick();
+        QVERIFY(f.Converting());
+        QVERIFY(f.close());
+        QVERIFY(!f.Converting() && !f.isVisible());
+        QVERIFY(!QFile::exists(gif));
     }
 
     void aTerminationSignalCancelsSavesAndCloses() {
@@ -340,13 +403,18 @@ private slots:
         f.BtnSetStartClick();
         f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
         f.BtnSetEndClick();
-        f.SpinEditScale->setValue(37);
+        // Large and every frame, so that the save is still running when the
+        // signal is handled.
+        f.SpinEditScale->setValue(437);
+        f.ComboBoxFrameCount->setCurrentIndex(0);
         const QString gif = QString::fromStdString(dir_->file("terminated.gif"));
         w.dialogs->saveAnswer = gif;
         TerminationSignals endSignals;
         connect(&endSignals, &TerminationSignals::Received, &f, [&f] { f.Terminate(); });
-        QTimer::singleShot(0, &f, [] { std::raise(SIGTERM); });
         f.BtnSaveClick();
+        QVERIFY(f.Converting());
+        std::raise(SIGTERM);
+        QTRY_VERIFY(!f.Converting());
         QVERIFY(w.dialogs->questions.isEmpty());
         QVERIFY(!QFile::exists(gif));
         for (const auto& entry : std::filesystem::directory_iterator(dir_->path())) {
@@ -354,7 +422,7 @@ private slots:
                      "no temporary file is left");
         }
         const IniFile ini(dir_->file("Options.ini"));
-        QCOMPARE(ini.ReadInteger("GIF", "Scale", 0), 37);
+        QCOMPARE(ini.ReadInteger("GIF", "Scale", 0), 437);
         QTRY_VERIFY(!f.isVisible());
     }
 
@@ -439,7 +507,7 @@ private slots:
             [&] { f.BtnSetEndClick(); },
             [&] {
                 w.dialogs->saveAnswer.clear();
-                f.BtnSaveClick();
+                QVERIFY(test::saveAndWait(f));
             },
         };
         for (const auto& stop : stoppers) {

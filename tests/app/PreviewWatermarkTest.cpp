@@ -5,7 +5,9 @@
 #include "FrmLumaroll.h"
 #include "FrmPreveiw.h"
 #include "FrmWaterMark.h"
+#include "GifResultPanel.h"
 #include "Pictures.h"
+#include "SaveAndWait.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
@@ -117,7 +119,9 @@ private:
         f.BtnSetEndClick();
         f.BtnGoToStartClick();
         w.dialogs->saveAnswer = path(name);
-        f.BtnSaveClick();
+        if (!test::saveAndWait(f)) {
+            return {};
+        }
         return firstGifFrame(path(name));
     }
 
@@ -216,7 +220,17 @@ private slots:
         QVERIFY(!TFrmPreveiw::Instance());
     }
 
+    void previewIsTheGifsFirstFrame_data() {
+        QTest::addColumn<int>("lossy");
+        QTest::newRow("plain") << 0;
+        QTest::newRow("smaller file") << kDefaultLossy;
+        QTest::newRow("smallest file") << kLossyMax;
+    }
+
     void previewIsTheGifsFirstFrame() {
+        // The preview's GIF layer is made by the conversion's own pipeline,
+        // so it is the saved GIF's first frame in every mode.
+        QFETCH(int, lossy);
         Window w = window();
         TFrmLumaroll& f = *w.frm;
         cutOut(f);
@@ -226,6 +240,8 @@ private slots:
             f.BtnNextFrameClick();
         }
         f.BtnPreviewClick();
+        TFrmPreveiw::Instance()->PanelResult->SpinLossy->setValue(lossy);
+        QCOMPARE(f.Lossy(), lossy);
         const QImage preview =
             TFrmPreveiw::Instance()->ImageEnView1->LayerPicture(1).convertToFormat(
                 QImage::Format_RGB32);

@@ -290,18 +290,18 @@ private slots:
         }));
         const RgbaImage watermark = ToRgbaImage(text);
         test::SyntheticFrameSource source(test::SyntheticFrameSource::Regular(5, 40000), 120, 60);
-        TConversionParams params;
-        params.fileName = (dir_.path() + "/text.gif").toStdString();
+        TGifJob params;
         params.size = {.scale = 100, .custom = true, .stretch = true, .width = 120, .height = 60};
         params.colors = 64;
-        TClipInfo clip;
-        clip.FClipEnd = 160000;
-        clip.watermark = &watermark;
+        params.samplingStep = 1;
+        params.FClipEnd = 160000;
+        params.watermark = std::make_shared<const RgbaImage>(watermark);
         struct : ProgressSink {
             bool Report(const TProgressReport&) override { return true; }
             bool Advance() override { return true; }
         } sink;
-        QCOMPARE(ConvertClipToGif(source, params, clip, sink), TConversionOutcome::Written);
+        QCOMPARE(ConvertClipToGif(source, params, (dir_.path() + "/text.gif").toStdString(), sink),
+                 TConversionOutcome::Written);
         QFile file(dir_.path() + "/text.gif");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

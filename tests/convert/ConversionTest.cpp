@@ -86,21 +86,27 @@ std::int64_t lastPictureTime(TVideoDecoder& decoder) {
 
 // Converts the clip between the pictures at start and end (microseconds;
 // end -1: the last picture).
-Outcome convert(const std::string& video, TConversionParams params, std::int64_t start = 0,
+// A job and the GIF it is saved to.
+struct Params : TGifJob {
+    std::string fileName;
+};
+
+Outcome convert(const std::string& video, Params params, std::int64_t start = 0,
                 std::int64_t end = -1, Sink* sink = nullptr, const RgbaImage* watermark = nullptr) {
     TVideoDecoder decoder;
     EXPECT_EQ(OpenVideoFile(decoder, video), OpenUsable);
     const TVideoFacts facts = ReadVideoFacts(decoder);
-    TClipInfo clip;
-    clip.FFrameDuration = facts.FFrameDuration;
-    clip.FClipStart = start;
-    clip.FClipEnd = end >= 0 ? end : lastPictureTime(decoder);
-    clip.watermark = watermark;
+    params.FFrameDuration = facts.FFrameDuration;
+    params.FClipStart = start;
+    params.FClipEnd = end >= 0 ? end : lastPictureTime(decoder);
+    if (watermark != nullptr) {
+        params.watermark = std::make_shared<const RgbaImage>(*watermark);
+    }
     params.size = ApplySizeRule(facts.FVideoWidth, facts.FVideoHeight, params.size).options;
     Sink own;
     Outcome run;
     TDecoderFrameSource source(decoder, facts.FFrameDuration);
-    run.outcome = ConvertClipToGif(source, params, clip, sink != nullptr ? *sink : own);
+    run.outcome = ConvertClipToGif(source, params, params.fileName, sink != nullptr ? *sink : own);
     run.written = run.outcome == TConversionOutcome::Written;
     if (run.written) {
         std::ifstream in(params.fileName, std::ios::binary);
@@ -119,8 +125,8 @@ std::vector<int> delays(const test::GiflibResult& gif) {
     return d;
 }
 
-TConversionParams params(const std::string& file, int n = 1, int scale = 100) {
-    TConversionParams p;
+Params params(const std::string& file, int n = 1, int scale = 100) {
+    Params p;
     p.fileName = file;
     p.size.scale = scale;
     p.samplingStep = n;
@@ -154,9 +160,9 @@ TEST(Conversion, SpeedScalesDelaysAndTotalsFollowTheClip) {
     }
     test::TempDir out;
     auto p = params(out.file("speed.gif"), 10);
-    p.speedFactor = 100.0 / 200;
+    p.speed = 200;
     EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{20, 20, 8, 2}));
-    p.speedFactor = 100.0 / 500;
+    p.speed = 500;
     // 1 s at five times the speed is 20 hundredths; the last frame's 0.8
     // is held at the shortest delay viewers honour.
     EXPECT_EQ(delays(convert(madeClip("25frames.mp4"), p).gif), (std::vector<int>{8, 8, 3, 2}));
@@ -174,7 +180,7 @@ TEST(Conversion, SpeedScalesDelaysAndTotalsFollowTheClip) {
     // until a frame shows for 2 hundredths; the total stays within one
     // hundredth a frame of the 4 hundredths the clip lasts.
     auto fast = params(out.file("fast.gif"), 1);
-    fast.speedFactor = 100.0 / 500;
+    fast.speed = 500;
     const std::vector<int> f = delays(convert(madeClip("fast60.mp4"), fast).gif);
     for (int v : f) {
         EXPECT_GE(v, 2);

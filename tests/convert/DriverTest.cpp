@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <random>
@@ -51,19 +52,21 @@ struct Result {
 class Driver : public ::testing::Test {
 protected:
     Result convert(SyntheticFrameSource& source, std::int64_t start, std::int64_t end, int n = 1,
-                   int speed = 100, Sink* sink = nullptr) {
-        TConversionParams params;
-        params.fileName = file();
-        params.size = {.scale = 100, .custom = true, .stretch = true, .width = 16, .height = 8};
-        params.samplingStep = n;
-        params.speedFactor = 100.0 / speed;
-        TClipInfo clip;
-        clip.FClipStart = start;
-        clip.FClipEnd = end;
-        clip.FFrameDuration = 40.0;
+                   int speed = 100, Sink* sink = nullptr,
+                   const std::function<void(TGifJob&)>& options = {}) {
+        TGifJob job;
+        job.size = {.scale = 100, .custom = true, .stretch = true, .width = 16, .height = 8};
+        job.samplingStep = n;
+        job.speed = speed;
+        job.FClipStart = start;
+        job.FClipEnd = end;
+        job.FFrameDuration = 40.0;
+        if (options) {
+            options(job);
+        }
         Sink own;
         Result run;
-        run.outcome = ConvertClipToGif(source, params, clip, sink != nullptr ? *sink : own);
+        run.outcome = ConvertClipToGif(source, job, file(), sink != nullptr ? *sink : own);
         if (run.outcome == TConversionOutcome::Written) {
             std::ifstream in(file(), std::ios::binary);
             run.gif = test::decodeWithGiflib({std::istreambuf_iterator<char>(in), {}});
@@ -116,6 +119,44 @@ TEST_F(Driver, SamplingTakesEveryNthAndTheLastPicture) {
         EXPECT_EQ(run.delays, c.delays) << "N = " << c.n << ", speed " << c.speed;
         EXPECT_EQ(source.copies, static_cast<int>(c.pictures.size()))
             << "pictures that are not taken are not copied";
+    }
+}
+
+TEST_F(Driver, PingPongGoesBackWithoutTheTurningFramesTwiceAndTheEndPauseHoldsTheLast) {
+    struct Case {
+        const char* name;
+        int pictures;
+        int n;
+        bool pingPong;
+        bool loop;
+        int endPause;
+        std::initializer_list<int> shown;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        // With loop the first frame follows the way back anyway.
+        {"loop", 5, 1, true, true, 0, {0, 1, 2, 3, 4, 3, 2, 1}, {4, 4, 4, 4, 4, 4, 4, 4}},
+        {"once", 5, 1, true, false, 0, {0, 1, 2, 3, 4, 3, 2, 1, 0}, {4, 4, 4, 4, 4, 4, 4, 4, 4}},
+        {"sampled", 5, 2, true, true, 0, {0, 2, 4, 2}, {8, 8, 4, 8}},
+        {"two, loop", 2, 1, true, true, 0, {0, 1}, {4, 4}},
+        {"two, once", 2, 1, true, false, 0, {0, 1, 0}, {4, 4, 4}},
+        // A still picture: a GIF of one frame, which plays no time at all.
+        {"one", 1, 1, true, true, 30, {0}, {0}},
+        {"paused", 5, 1, true, true, 50, {0, 1, 2, 3, 4, 3, 2, 1}, {4, 4, 4, 4, 4, 4, 4, 54}},
+        {"paused, forward", 5, 1, false, true, 50, {0, 1, 2, 3, 4}, {4, 4, 4, 4, 54}},
+        {"pause held at the delay's limit", 2, 1, false, true, 65534, {0, 1}, {4, 65535}},
+    };
+    for (const Case& c : cases) {
+        SyntheticFrameSource source(SyntheticFrameSource::Regular(c.pictures, 40000));
+        const Result run =
+            convert(source, 0, (c.pictures - 1) * 40000, c.n, 100, nullptr, [&c](TGifJob& job) {
+                job.pingPong = c.pingPong;
+                job.loop = c.loop;
+                job.endPause = c.endPause;
+            });
+        ASSERT_EQ(run.outcome, TConversionOutcome::Written) << c.name;
+        EXPECT_EQ(run.colors, colorsOf(c.shown)) << c.name;
+        EXPECT_EQ(run.delays, c.delays) << c.name;
     }
 }
 

@@ -52,8 +52,8 @@ private:
 
 using test::StopSink;
 
-TConversionParams paramsFor(int colors) {
-    TConversionParams params;
+TGifJob paramsFor(int colors) {
+    TGifJob params;
     params.size = {.scale = 100, .custom = false, .stretch = true, .width = 160, .height = 96};
     params.samplingStep = 1;
     params.colors = colors;
@@ -61,18 +61,18 @@ TConversionParams paramsFor(int colors) {
     return params;
 }
 
-TClipInfo clipOf(int count) {
-    TClipInfo clip;
-    clip.FClipEnd = (count - 1) * kStep;
-    clip.FFrameDuration = 40.0;
-    return clip;
+// The job over a clip of count pictures.
+TGifJob withClip(TGifJob job, int count) {
+    job.FClipEnd = (count - 1) * kStep;
+    job.FFrameDuration = 40.0;
+    return job;
 }
 
-std::vector<std::uint8_t> convertWhole(int count, Motion motion, const TConversionParams& params) {
+std::vector<std::uint8_t> convertWhole(int count, Motion motion, const TGifJob& params) {
     PatternSource source(count, motion);
     StopSink sink;
     MemoryStream out;
-    EXPECT_EQ(ConvertClipToStream(source, params, clipOf(count), sink, out),
+    EXPECT_EQ(ConvertClipToStream(source, withClip(params, count), sink, out),
               TConversionOutcome::Written);
     return out.takeBytes();
 }
@@ -86,12 +86,12 @@ TEST(SizeEstimate, WithinFifteenPercentOfTheGifOnClipsOfKnownBehaviour) {
                          Case{Motion::StillThenMoving, "still, then moving"}}) {
         for (const int colors : {64, 256}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(colors) + " colours");
-            const TConversionParams params = paramsFor(colors);
+            const TGifJob params = paramsFor(colors);
             const std::vector<std::uint8_t> real = convertWhole(250, c.motion, params);
             const auto index = IndexGIFFrames(real);
             PatternSource source(250, c.motion);
             StopSink sink;
-            const auto estimate = EstimateGifSize(source, params, clipOf(250), sink);
+            const auto estimate = EstimateGifSize(source, withClip(params, 250), sink);
             ASSERT_TRUE(estimate);
             EXPECT_FALSE(estimate->exact) << "250 frames are estimated from windows";
             const double error = static_cast<double>(estimate->bytes) / real.size() - 1;
@@ -110,11 +110,11 @@ TEST(SizeEstimate, WithinFifteenPercentOfTheGifOnClipsOfKnownBehaviour) {
 }
 
 TEST(SizeEstimate, ShortClipsAreConvertedWholeAndExact) {
-    const TConversionParams params = paramsFor(64);
+    const TGifJob params = paramsFor(64);
     const std::vector<std::uint8_t> real = convertWhole(20, Motion::Moving, params);
     PatternSource source(20, Motion::Moving);
     StopSink sink;
-    const auto estimate = EstimateGifSize(source, params, clipOf(20), sink);
+    const auto estimate = EstimateGifSize(source, withClip(params, 20), sink);
     ASSERT_TRUE(estimate);
     EXPECT_TRUE(estimate->exact);
     EXPECT_EQ(estimate->bytes, static_cast<std::int64_t>(real.size()));
@@ -124,15 +124,15 @@ TEST(SizeEstimate, ShortClipsAreConvertedWholeAndExact) {
 }
 
 TEST(SizeEstimate, AStopAtAnyReportEndsItWithNothing) {
-    const TConversionParams params = paramsFor(64);
+    const TGifJob params = paramsFor(64);
     StopSink count;
     PatternSource first(250, Motion::Moving);
-    ASSERT_TRUE(EstimateGifSize(first, params, clipOf(250), count));
+    ASSERT_TRUE(EstimateGifSize(first, withClip(params, 250), count));
     // (Waiting adds reports as time goes, so the count differs a little from run to run.)
     for (const int stopAt : {1, 2, count.reports / 2, count.reports * 3 / 4}) {
         PatternSource source(250, Motion::Moving);
         StopSink sink(stopAt);
-        EXPECT_FALSE(EstimateGifSize(source, params, clipOf(250), sink)) << "stop at " << stopAt;
+        EXPECT_FALSE(EstimateGifSize(source, withClip(params, 250), sink)) << "stop at " << stopAt;
     }
 }
 

@@ -45,7 +45,7 @@ protected:
 
 std::vector<std::uint8_t> convert(int colors, int lossy, bool setLossy = true) {
     NoisyStillSource source(40);
-    TConversionParams params;
+    TGifJob params;
     params.size = {.scale = 100, .custom = false, .stretch = true, .width = 128, .height = 80};
     params.samplingStep = 1;
     params.colors = colors;
@@ -53,11 +53,10 @@ std::vector<std::uint8_t> convert(int colors, int lossy, bool setLossy = true) {
     if (setLossy) {
         params.lossy = lossy;
     }
-    TClipInfo clip;
-    clip.FClipEnd = 39 * kStep;
+    params.FClipEnd = 39 * kStep;
     test::StopSink sink;
     MemoryStream out;
-    EXPECT_EQ(ConvertClipToStream(source, params, clip, sink, out), TConversionOutcome::Written);
+    EXPECT_EQ(ConvertClipToStream(source, params, sink, out), TConversionOutcome::Written);
     return out.takeBytes();
 }
 

@@ -56,17 +56,18 @@ protected:
     static TJobRequest request(TJobKind kind) {
         TJobRequest r;
         r.kind = kind;
-        r.videoFile = dir_->file("clip.mp4");
-        r.params.size = {
-            .scale = 100, .custom = false, .stretch = true, .width = 320, .height = 240};
-        r.params.samplingStep = 1;
-        r.params.colors = 64;
-        r.params.threads = 2;
-        r.clip.FClipEnd = 3960000;
-        r.clip.FFrameDuration = 40.0;
-        r.hasWatermark = true;
-        r.watermark.resize(8, 8);
-        std::fill(r.watermark.pixels.begin(), r.watermark.pixels.end(), std::uint8_t{200});
+        TGifJob& job = r.job;
+        job.videoFile = dir_->file("clip.mp4");
+        job.size = {.scale = 100, .custom = false, .stretch = true, .width = 320, .height = 240};
+        job.samplingStep = 1;
+        job.colors = 64;
+        job.threads = 2;
+        job.FClipEnd = 3960000;
+        job.FFrameDuration = 40.0;
+        RgbaImage mark;
+        mark.resize(8, 8);
+        std::fill(mark.pixels.begin(), mark.pixels.end(), std::uint8_t{200});
+        job.watermark = std::make_shared<const RgbaImage>(std::move(mark));
         return r;
     }
 
@@ -99,16 +100,13 @@ TEST_F(BackgroundJob, AConversionHandsOverTheBytesOfTheCallersConversion) {
     MemoryStream expected;
     {
         TVideoDecoder decoder;
-        ASSERT_TRUE(decoder.OpenFile(r.videoFile));
+        ASSERT_TRUE(decoder.OpenFile(r.job.videoFile));
         TDecoderFrameSource source(decoder, 40.0);
         struct : ProgressSink {
             bool Report(const TProgressReport&) override { return true; }
             bool Advance() override { return true; }
         } sink;
-        TClipInfo clip = r.clip;
-        clip.watermark = &r.watermark;
-        ASSERT_EQ(ConvertClipToStream(source, r.params, clip, sink, expected),
-                  TConversionOutcome::Written);
+        ASSERT_EQ(ConvertClipToStream(source, r.job, sink, expected), TConversionOutcome::Written);
     }
     Results results;
     {
@@ -165,7 +163,7 @@ TEST_F(BackgroundJob, ACancelAtAnyMomentLeavesNothingBehind) {
 
 TEST_F(BackgroundJob, AVideoThatCannotBeOpenedFails) {
     TJobRequest r = request(TJobKind::Convert);
-    r.videoFile = dir_->file("missing.mp4");
+    r.job.videoFile = dir_->file("missing.mp4");
     Results results;
     {
         TBackgroundJob job(r, results.sink());

@@ -56,16 +56,14 @@ class Pipeline : public ::testing::Test {
 protected:
     TConversionOutcome convert(MovingSource& source, int threads, ProgressSink& sink,
                                int colors = 64) {
-        TConversionParams params;
-        params.fileName = file();
+        TGifJob params;
         params.size = {.scale = 100, .custom = false, .stretch = true, .width = 96, .height = 64};
         params.samplingStep = 1;
         params.colors = colors;
         params.threads = threads;
-        TClipInfo clip;
-        clip.FClipStart = 0;
-        clip.FClipEnd = 39 * kStep;
-        return ConvertClipToGif(source, params, clip, sink);
+        params.FClipStart = 0;
+        params.FClipEnd = 39 * kStep;
+        return ConvertClipToGif(source, params, file(), sink);
     }
     std::string file() const { return dir_.file("out.gif"); }
     std::string read() const {
