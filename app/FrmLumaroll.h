@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
@@ -109,6 +110,9 @@ public:
     // The preview window and the watermark dialog (FrmLumarollPreview.cpp).
     void BtnPreviewClick();
     void BtnWMClick();
+    // The open preview window, or nullptr; closing it destroys it.
+    TFrmPreveiw* Preview() const;
+    void ClosePreview();
     // Makes a text watermark for the watermark dialog; none: its Text
     // watermark button does nothing.
     TTextWatermarkEditor TextWatermarkEditor;
@@ -178,7 +182,10 @@ private:
     void StepNextKeyFrame();
     void StepPreviousFrame();
     void StepPreviousKeyFrame();
-    bool SeekToTime(bool accurate, bool showError, std::int64_t target, bool showProgress);
+    // How the window seeks: to a key frame near the target, or to the
+    // exact picture, telling the user when that fails.
+    enum class SeekKind { Fast, Exact, ExactOrSay };
+    bool SeekToTime(std::int64_t target, SeekKind kind);
 
     // The player view (FrmLumarollPlayer.cpp).
     void ShowCurrentFrame();
@@ -366,6 +373,7 @@ private:
     std::unique_ptr<TFramePlayer> player_;
     QTimer playTimer_;
     std::unique_ptr<TFormShadow> shadow_;
+    QPointer<TFrmPreveiw> preview_; // a child window, gone once closed
     // A save in the background, the timer that shows its progress, and the
     // number that tells its result from one of an earlier save.
     std::unique_ptr<TBackgroundJob> saveJob_;

@@ -179,13 +179,12 @@ void TFrmLumaroll::StepPreviousKeyFrame() {
     }
 }
 
-bool TFrmLumaroll::SeekToTime(bool accurate, bool showError, std::int64_t target,
-                              bool showProgress) {
+bool TFrmLumaroll::SeekToTime(std::int64_t target, SeekKind kind) {
     StopPlayback();
     return lumaroll::SeekToTime(decoder_, target,
-                                {.accurate = accurate,
-                                 .showError = showError,
-                                 .showProgress = showProgress,
+                                {.accurate = kind != SeekKind::Fast,
+                                 .showError = kind == SeekKind::ExactOrSay,
+                                 .showProgress = false,
                                  .frameDurationMs = FFrameDuration},
                                 this);
 }
@@ -308,7 +307,7 @@ void TFrmLumaroll::TrackBarPlayChange() {
         // While the thumb moves, fast seeks keep the picture moving; the
         // exact picture follows when the scrub ends.
         // The thumb stays where the user put it.
-        SeekToTime(false, false, t, false);
+        SeekToTime(t, SeekKind::Fast);
         ShowCurrentFrame();
         scrubTarget_ = t;
         scrubTimer_.start();
@@ -332,7 +331,7 @@ void TFrmLumaroll::FinishScrub() {
     }
     const std::int64_t target = *scrubTarget_;
     scrubTarget_.reset();
-    if (SeekToTime(true, false, target, false)) {
+    if (SeekToTime(target, SeekKind::Exact)) {
         ShowCurrentFrame(); // the picture, its time, and the thumb on its place
     }
 }
@@ -419,7 +418,7 @@ void TFrmLumaroll::BtnGoToStartClick() {
     if (FConverting || !FClip.HasStart()) {
         return;
     }
-    SeekToTime(true, true, FClip.Start(), false);
+    SeekToTime(FClip.Start(), SeekKind::ExactOrSay);
     ShowCurrentFrame();
     FocusTrackBar();
 }
@@ -428,7 +427,7 @@ void TFrmLumaroll::BtnGoToEndClick() {
     if (FConverting || !FClip.HasEnd()) {
         return;
     }
-    SeekToTime(true, true, FClip.End(), false);
+    SeekToTime(FClip.End(), SeekKind::ExactOrSay);
     ShowCurrentFrame();
     FocusTrackBar();
 }

@@ -25,9 +25,21 @@ QString TFrmLumaroll::CurrentPackFile() const {
     return currentLanguage_.isEmpty() ? QString() : paths_.LanguagesDir + currentLanguage_ + ".isl";
 }
 
+TFrmPreveiw* TFrmLumaroll::Preview() const {
+    // A closed window renders nothing more, even before it is deleted.
+    return preview_ && preview_->isVisible() ? preview_.data() : nullptr;
+}
+
+void TFrmLumaroll::ClosePreview() {
+    if (preview_) {
+        preview_->close();
+        delete preview_.data();
+    }
+}
+
 void TFrmLumaroll::RenderPreviewNow() {
-    if (!FLoading) {
-        RenderPreview(Job());
+    if (TFrmPreveiw* preview = Preview(); preview != nullptr && !FLoading) {
+        preview->Render(Job());
     }
 }
 
@@ -35,29 +47,36 @@ void TFrmLumaroll::BtnPreviewClick() {
     if (FConverting || !decoder_.IsOpen()) {
         return;
     }
+    if (TFrmPreveiw* open = Preview()) {
+        open->Render(Job());
+        return;
+    }
     const QRect frame = frameGeometry();
-    ShowPreview(
-        {.caption = BtnPreview->text(),
-         .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
-         .packFile = CurrentPackFile(),
-         .language = currentLanguage_,
-         .onRefresh = [this] { BtnPreviewClick(); },
-         .result = {
-             .request = [this] { return jobRequest(); },
-             .saveBytes = [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
-             .showFrame = {},
-             .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
-             .maxSizeChanged =
-                 [this](double megabytes) {
-                     job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
-                 },
-             .lossy = job_.lossy,
-             .lossyChanged =
-                 [this](int level) {
-                     job_.lossy = level;
-                     RenderPreviewNow();
-                 }}},
-        FFrameBitmap, Job());
+    const TPreviewWindowSetup setup{
+        .caption = BtnPreview->text(),
+        .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
+        .packFile = CurrentPackFile(),
+        .language = currentLanguage_,
+        .onRefresh = [this] { BtnPreviewClick(); },
+        .result = {
+            .request = [this] { return jobRequest(); },
+            .saveBytes = [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
+            .showFrame = {},
+            .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
+            .maxSizeChanged =
+                [this](double megabytes) {
+                    job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
+                },
+            .lossy = job_.lossy,
+            .lossyChanged =
+                [this](int level) {
+                    job_.lossy = level;
+                    RenderPreviewNow();
+                }}};
+    ClosePreview(); // one being closed
+    preview_ = new TFrmPreveiw(FFrameBitmap, setup, this);
+    preview_->Render(Job());
+    preview_->show();
 }
 
 void TFrmLumaroll::BtnWMClick() {
@@ -65,19 +84,18 @@ void TFrmLumaroll::BtnWMClick() {
         return;
     }
     StopPlayback();
-    RgbaImage picture = Watermark();
-    int x = job_.FWMPosX;
-    int y = job_.FWMPosY;
     const TWatermarkDialogSetup setup{.caption = BtnWM->text(),
                                       .frame = &FFrameBitmap,
                                       .size = job_.size,
                                       .packFile = CurrentPackFile(),
                                       .language = currentLanguage_,
                                       .textEditor = TextWatermarkEditor};
-    if (!RunWatermarkDialog(this, *dialogs_, messages_, setup, picture, x, y)) {
+    const auto choice = RunWatermarkDialog(this, *dialogs_, messages_, setup,
+                                           {Watermark(), job_.FWMPosX, job_.FWMPosY});
+    if (!choice) {
         return;
     }
-    SetWatermark(picture, x, y);
+    SetWatermark(choice->picture, choice->x, choice->y);
     RenderPreviewNow();
 }
 

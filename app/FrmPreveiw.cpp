@@ -19,8 +19,6 @@ namespace lumaroll {
 
 namespace {
 
-TFrmPreveiw* FrmPreveiw = nullptr; // the one window, while it exists
-
 constexpr int kFaintFrame = 70; // layer 0's transparency
 
 // The outline and cross-hatching over the scaled frame that show which
@@ -36,13 +34,9 @@ void hatch(QImage& picture) {
 
 } // namespace
 
-TFrmPreveiw* TFrmPreveiw::Instance() {
-    return FrmPreveiw;
-}
-
-TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       FFrame(frame), onRefresh_(setup.onRefresh) {
     setObjectName("FrmPreveiw");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -117,21 +111,6 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setu
     PanelResult->WordsChanged();
 }
 
-TFrmPreveiw::~TFrmPreveiw() {
-    if (FrmPreveiw == this) {
-        FrmPreveiw = nullptr;
-    }
-}
-
-void TFrmPreveiw::closeEvent(QCloseEvent* event) {
-    // From now on the main window renders nothing here; the window is
-    // destroyed once the close is done.
-    if (FrmPreveiw == this) {
-        FrmPreveiw = nullptr;
-    }
-    QWidget::closeEvent(event);
-}
-
 QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job) {
     if (picture.width <= 0 || picture.height <= 0) {
         return {};
@@ -182,29 +161,6 @@ void TFrmPreveiw::Render(const TGifJob& job) {
                           "   " + LabelColorGif->text() + ": " + number(job.colors));
     LabelInfoVideo->setText(LabelSizeVideo->text() + "(" + number(s.scale) +
                             "%): " + number(scaled.width()) + "x" + number(scaled.height()));
-}
-
-void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame, const TGifJob& job) {
-    if (FrmPreveiw != nullptr) {
-        FrmPreveiw->Render(job);
-        return;
-    }
-    FrmPreveiw = new TFrmPreveiw(frame, setup);
-    FrmPreveiw->Render(job);
-    FrmPreveiw->show();
-}
-
-void RenderPreview(const TGifJob& job) {
-    if (FrmPreveiw != nullptr) {
-        FrmPreveiw->Render(job);
-    }
-}
-
-void ClosePreview() {
-    if (TFrmPreveiw* window = FrmPreveiw) {
-        window->close();
-        delete window;
-    }
 }
 
 } // namespace lumaroll

@@ -33,15 +33,15 @@ struct TPreviewWindowSetup {
 // The preview window: the GIF frame the job would make from the frame on
 // show (the first frame of a GIF of that picture, made by the conversion's
 // own pipeline), over a faint copy of the scaled frame, with the sizes and
-// the colour count under it. At most one exists; it stays on top, is not modal
-// and is destroyed when it is closed.
+// the colour count under it. The main window owns it (at most one); it
+// stays on top, is not modal and is destroyed when it is closed.
 class TFrmPreveiw : public QWidget {
     Q_OBJECT
 public:
-    ~TFrmPreveiw() override;
+    TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup, QWidget* owner);
 
-    // The open window, or nullptr.
-    static TFrmPreveiw* Instance();
+    // Renders the layers and the lines for the job, from the frame on show.
+    void Render(const TGifJob& job);
 
     QFrame* RzPanel2 = nullptr;
     LayerView* ImageEnView1 = nullptr;
@@ -54,26 +54,12 @@ public:
     QPushButton* BtnOk = nullptr;
     TGifResultPanel* PanelResult = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
-    TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup);
-    void Render(const TGifJob& job);
-
-    friend void ShowPreview(const TPreviewWindowSetup&, const BgraImage&, const TGifJob&);
-    friend void RenderPreview(const TGifJob&);
-
     // The main window's frame on show, as it is at each render.
     const BgraImage& FFrame;
     std::function<void()> onRefresh_;
 };
 
-// Opens the preview window, or renders the open one again (its place and
-// title stay).
-void ShowPreview(const TPreviewWindowSetup& setup, const BgraImage& frame, const TGifJob& job);
-// Renders the open preview window again; nothing when none is open.
-void RenderPreview(const TGifJob& job);
 // The first frame of the GIF the job makes of one picture, as a GIF decoder
 // shows it; a null image when the picture is empty.
 QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job);

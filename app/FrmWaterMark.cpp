@@ -182,9 +182,10 @@ void TFrmWaterMark::BtnClearClick() {
     }
 }
 
-bool RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs, const TMessages& messages,
-                        const TWatermarkDialogSetup& setup, RgbaImage& watermark, int& posX,
-                        int& posY) {
+std::optional<TWatermarkChoice> RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                   const TMessages& messages,
+                                                   const TWatermarkDialogSetup& setup,
+                                                   const TWatermarkChoice& current) {
     TFrmWaterMark dialog(parent, dialogs, messages, setup);
     // Layer 0: the frame as the GIF sizes and cuts it, before its colours are reduced.
     if (setup.frame != nullptr && setup.frame->width > 0 && setup.frame->height > 0) {
@@ -197,20 +198,20 @@ bool RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs, const TMessages&
         blank.fill(Qt::black);
         dialog.VectWM->SetLayerPicture(0, blank);
     }
-    if (WatermarkPresent(watermark)) {
-        dialog.FSourcePicture = ToQImage(watermark);
+    if (WatermarkPresent(current.picture)) {
+        dialog.FSourcePicture = ToQImage(current.picture);
         dialog.PlaceWatermark(dialog.FSourcePicture);
         dialog.SyncSizeEdits();
     }
-    dialog.SpinWMx->setValue(posX);
-    dialog.SpinWMy->setValue(posY);
+    dialog.SpinWMx->setValue(current.x);
+    dialog.SpinWMy->setValue(current.y);
     if (dialogs.RunModal(dialog) != QDialog::Accepted) {
-        return false;
+        return std::nullopt;
     }
-    watermark = dialog.HasWatermark() ? ToRgbaImage(dialog.Result()) : RgbaImage{};
-    posX = dialog.SpinWMx->value();
-    posY = dialog.SpinWMy->value();
-    return true;
+    return TWatermarkChoice{.picture =
+                                dialog.HasWatermark() ? ToRgbaImage(dialog.Result()) : RgbaImage{},
+                            .x = dialog.SpinWMx->value(),
+                            .y = dialog.SpinWMy->value()};
 }
 
 } // namespace lumaroll

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -84,11 +85,19 @@ private:
     bool FUpdatingSize = false;
 };
 
-// Runs the dialog over the current watermark and its place; on OK hands
-// back the new watermark (empty when removed) and place and returns true.
-bool RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs, const TMessages& messages,
-                        const TWatermarkDialogSetup& setup, RgbaImage& watermark, int& posX,
-                        int& posY);
+// A watermark and its place: the top-left corner in GIF pixels.
+struct TWatermarkChoice {
+    RgbaImage picture; // empty: no watermark
+    int x = 0;
+    int y = 0;
+};
+
+// Runs the dialog over the current watermark and its place; on OK the new
+// ones (an empty picture when removed), nothing when cancelled.
+std::optional<TWatermarkChoice> RunWatermarkDialog(QWidget* parent, TUserDialogs& dialogs,
+                                                   const TMessages& messages,
+                                                   const TWatermarkDialogSetup& setup,
+                                                   const TWatermarkChoice& current);
 
 // The open-picture dialog's filter: PNG first, then the other formats this
 // machine's Qt reads.

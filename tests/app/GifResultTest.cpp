@@ -79,7 +79,7 @@ private:
     }
     static TGifResultPanel& openPanel(TFrmLumaroll& f) {
         f.BtnPreviewClick();
-        return *TFrmPreveiw::Instance()->PanelResult;
+        return *f.Preview()->PanelResult;
     }
 
 private slots:
@@ -115,7 +115,7 @@ private slots:
         f.BtnNextFrameClick();
         QCOMPARE(panel.LabelEstimate->text(), settled);
         QVERIFY(!panel.Estimating());
-        ClosePreview();
+        f.ClosePreview();
     }
 
     void playGifIsWhatSaveWritesAndSaveThisWritesIt() {
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(panel.BtnPlayGif->text(), QString("Stop"));
 
         // It plays: the view's GIF layer changes as frames come.
-        LayerView& view = *TFrmPreveiw::Instance()->ImageEnView1;
+        LayerView& view = *f.Preview()->ImageEnView1;
         const QImage shown = view.LayerPicture(1);
         QTRY_VERIFY_WITH_TIMEOUT(view.LayerPicture(1) != shown, 3000);
 
@@ -161,7 +161,7 @@ private slots:
         QVERIFY(!panel.Playing());
         QVERIFY(!panel.BtnSaveThis->isEnabled());
         QCOMPARE(panel.BtnPlayGif->text(), QString("Play GIF"));
-        ClosePreview();
+        f.ClosePreview();
     }
 
     void cancellingOrClosingStopsTheBackgroundWork() {
@@ -180,8 +180,8 @@ private slots:
         QVERIFY(!panel.Converting());
         panel.BtnPlayGif->click();
         QVERIFY(panel.Converting());
-        ClosePreview(); // the window goes with its jobs running
-        QVERIFY(!TFrmPreveiw::Instance());
+        f.ClosePreview(); // the window goes with its jobs running
+        QVERIFY(!f.Preview());
         QTest::qWait(200); // a result posted by a job that was stopped finds no window
     }
 
@@ -192,7 +192,7 @@ private slots:
         f.ComboBoxColor->setCurrentIndex(6); // 256 colours
         TGifResultPanel& panel = openPanel(f);
         panel.SpinMaxSize->setValue(0.1); // 100,000 bytes
-        ClosePreview();
+        f.ClosePreview();
         w.dialogs->saveAnswer = path("fit.gif");
         w.dialogs->afterSave = TAfterSave::OpenFolder;
         QVERIFY(test::saveAndWait(f));
@@ -228,7 +228,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !panel.Estimating() && panel.LabelEstimate->text().contains("frames"), 20000);
         QVERIFY(panel.LabelEstimate->text() != plainEstimate);
-        ClosePreview();
+        f.ClosePreview();
         w.dialogs->saveAnswer = path("smaller.gif");
         QVERIFY(test::saveAndWait(f));
         const auto plain = fileBytes(path("plain.gif"));
@@ -266,7 +266,7 @@ private slots:
         // Even half the scale with 16 colours and every 10th frame takes
         // more than 10 KB.
         openPanel(f).SpinMaxSize->setValue(0.01);
-        ClosePreview();
+        f.ClosePreview();
         QFile::remove(path("none.gif"));
         w.dialogs->saveAnswer = path("none.gif");
         QVERIFY(test::saveAndWait(f));
@@ -277,8 +277,8 @@ private slots:
         QVERIFY(!f.Converting());
 
         openPanel(f).SpinMaxSize->setValue(0);
-        QCOMPARE(TFrmPreveiw::Instance()->PanelResult->SpinMaxSize->text(), QString("Off"));
-        ClosePreview();
+        QCOMPARE(f.Preview()->PanelResult->SpinMaxSize->text(), QString("Off"));
+        f.ClosePreview();
     }
 };
 

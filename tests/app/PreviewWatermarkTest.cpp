@@ -138,10 +138,10 @@ private slots:
     void previewLinesLayersAndHatching() {
         Window w = window(false); // no packs: the built-in captions
         TFrmLumaroll& f = *w.frm;
-        QVERIFY(!TFrmPreveiw::Instance());
+        QVERIFY(!f.Preview());
         cutOut(f);
         f.BtnPreviewClick();
-        TFrmPreveiw* preview = TFrmPreveiw::Instance();
+        TFrmPreveiw* preview = f.Preview();
         QVERIFY(preview != nullptr);
         QCOMPARE(preview->windowTitle(), f.BtnPreview->text());
         QCOMPARE(preview->LabelInfoGif->text(), QString("Size:: 200x100   Color:: 64"));
@@ -166,7 +166,7 @@ private slots:
             }
         }
         QVERIFY2(blackened > plain.width() * plain.height() / 20, "the cut-out shows hatching");
-        ClosePreview();
+        f.ClosePreview();
     }
 
     void previewFollowsOptionsAndFramesOnlyWhileOpen() {
@@ -174,7 +174,7 @@ private slots:
         TFrmLumaroll& f = *w.frm;
         cutOut(f);
         f.BtnPreviewClick();
-        TFrmPreveiw* preview = TFrmPreveiw::Instance();
+        TFrmPreveiw* preview = f.Preview();
         preview->move(5, 7);
         preview->setWindowTitle("moved");
         f.ComboBoxColor->setCurrentIndex(2); // 16 colours
@@ -193,31 +193,31 @@ private slots:
         // The button renders again without moving the window or changing its title.
         f.SpinEditX->setValue(60);
         f.BtnPreviewClick();
-        QCOMPARE(TFrmPreveiw::Instance(), preview);
+        QCOMPARE(f.Preview(), preview);
         QCOMPARE(preview->pos(), QPoint(5, 7));
         QCOMPARE(preview->windowTitle(), QString("moved"));
         QCOMPARE(preview->ImageEnView1->LayerPosition(1), QPoint(60, 30));
         preview->BtnOk->click();
-        QVERIFY(!TFrmPreveiw::Instance());
+        QVERIFY(!f.Preview());
         f.ComboBoxColor->setCurrentIndex(3); // closed: nothing to follow, nothing breaks
         f.BtnNextFrameClick();
-        QVERIFY(!TFrmPreveiw::Instance());
+        QVERIFY(!f.Preview());
     }
 
     void languageSwitchClosesThePreview() {
         Window w = window();
         TFrmLumaroll& f = *w.frm;
         f.BtnPreviewClick();
-        QVERIFY(TFrmPreveiw::Instance());
+        QVERIFY(f.Preview());
         f.SwitchLanguage("German");
-        QVERIFY(!TFrmPreveiw::Instance());
+        QVERIFY(!f.Preview());
         f.BtnPreviewClick();
-        TFrmPreveiw* preview = TFrmPreveiw::Instance();
+        TFrmPreveiw* preview = f.Preview();
         QCOMPARE(preview->BtnRefresh->text(), QString("Aktualisieren"));
         QVERIFY(preview->LabelInfoGif->text().startsWith("GIF: "));
         QVERIFY(preview->LabelInfoGif->text().endsWith("Farben: 64"));
         f.close(); // the main window's close takes the preview along
-        QVERIFY(!TFrmPreveiw::Instance());
+        QVERIFY(!f.Preview());
     }
 
     void previewIsTheGifsFirstFrame_data() {
@@ -240,15 +240,14 @@ private slots:
             f.BtnNextFrameClick();
         }
         f.BtnPreviewClick();
-        TFrmPreveiw::Instance()->PanelResult->SpinLossy->setValue(lossy);
+        f.Preview()->PanelResult->SpinLossy->setValue(lossy);
         QCOMPARE(f.Lossy(), lossy);
         const QImage preview =
-            TFrmPreveiw::Instance()->ImageEnView1->LayerPicture(1).convertToFormat(
-                QImage::Format_RGB32);
+            f.Preview()->ImageEnView1->LayerPicture(1).convertToFormat(QImage::Format_RGB32);
         const QImage gif = saveAndReadFirstFrame(w, "same.gif");
         QCOMPARE(gif.size(), QSize(200, 100));
         QCOMPARE(preview, gif);
-        ClosePreview();
+        f.ClosePreview();
     }
 
     void noVideoNoPreview() {
@@ -257,7 +256,7 @@ private slots:
                        [] { return QString("English"); });
         f.BtnPreviewClick();
         f.BtnWMClick();
-        QVERIFY(!TFrmPreveiw::Instance());
+        QVERIFY(!f.Preview());
     }
 
     void loadingAWidePictureSqueezesItTo500() {
@@ -357,9 +356,9 @@ private slots:
         // Far outside: nothing drawn, nothing broken.
         f.SetWatermark(f.Watermark(), -1000, 10);
         f.BtnPreviewClick();
-        const QImage far = TFrmPreveiw::Instance()->ImageEnView1->LayerPicture(1);
+        const QImage far = f.Preview()->ImageEnView1->LayerPicture(1);
         QVERIFY(far.pixel(0, 10) != qRgb(255, 0, 0));
-        ClosePreview();
+        f.ClosePreview();
     }
 
     void resizesStartFromTheLoadedPicture() {

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     window.SetWatermark(watermarkPicture(), 160, 130);
     window.BtnWMClick();
     window.BtnPreviewClick();
-    lumaroll::TFrmPreveiw* preview = lumaroll::TFrmPreveiw::Instance();
+    lumaroll::TFrmPreveiw* preview = window.Preview();
     if (preview == nullptr) {
         return 1;
     }
@@ -213,6 +213,6 @@ int main(int argc, char** argv) {
     if (!shoot(*preview, folder + "/preview-gif-playing.png")) {
         return 1;
     }
-    lumaroll::ClosePreview();
+    window.ClosePreview();
     return shootTextEditor(folder + "/text-watermark-editor.png") ? 0 : 1;
 }

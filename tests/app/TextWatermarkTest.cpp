@@ -269,10 +269,9 @@ private slots:
             return RunTextWatermarkEditor(parent, dialogs, caption, width, height, picture,
                                           workspace(), {}, "English");
         };
-        RgbaImage watermark;
-        int x = 0;
-        int y = 0;
-        QVERIFY(RunWatermarkDialog(nullptr, dialogs, TMessages(), setup, watermark, x, y));
+        const auto choice = RunWatermarkDialog(nullptr, dialogs, TMessages(), setup, {});
+        QVERIFY(choice);
+        const RgbaImage& watermark = choice->picture;
         QCOMPARE(watermark.width, 120); // the editor's workspace took the frame's size
         QCOMPARE(watermark.height, 60);
     }
@@ -412,10 +411,9 @@ private slots:
             rendered = picture;
             return done;
         };
-        RgbaImage watermark;
-        int x = 0;
-        int y = 0;
-        QVERIFY(RunWatermarkDialog(nullptr, dialogs, TMessages(), setup, watermark, x, y));
+        const auto choice = RunWatermarkDialog(nullptr, dialogs, TMessages(), setup, {});
+        QVERIFY(choice);
+        const RgbaImage& watermark = choice->picture;
         QCOMPARE(rendered.width(), 600); // the editor hands it back whole
         QCOMPARE(widthEdit, 500);        // the dialog clips its edit
         QCOMPARE(layerWidth, 500);       // and squeezes the watermark
