@@ -215,8 +215,7 @@ void printSizeNotes(const Job& job) {
     const TGifJob& params = job.gif;
     const std::int64_t estimate = EstimateGifFrames(params.FClipStart, params.FClipEnd,
                                                     params.FFrameDuration, params.samplingStep);
-    const TMemoryCheck memory{
-        EstimateConversionMemory(estimate, params.size.width, params.size.height), MachineMemory()};
+    const TMemoryCheck memory{EstimateConversionMemory(params, estimate), MachineMemory()};
     std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
                                       kDefaultMaxFrameCountAsk, kDefaultMaxWHAsk, {}, memory);
     if (!warning.empty()) {

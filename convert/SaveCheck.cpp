@@ -1,5 +1,7 @@
 #include "SaveCheck.h"
 
+#include "WorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
@@ -17,9 +19,13 @@ std::int64_t EstimateGifFrames(std::int64_t clipStart, std::int64_t clipEnd, dou
     return static_cast<std::int64_t>(std::nearbyint(std::min(frames, 1e15))) + 1;
 }
 
-std::int64_t EstimateConversionMemory(std::int64_t frames, int width, int height) {
-    constexpr std::int64_t kBase = 120 << 20;
-    return kBase + std::max<std::int64_t>(frames, 0) * width * height;
+std::int64_t EstimateConversionMemory(const TGifJob& job, std::int64_t frames) {
+    constexpr std::int64_t kBase = 45 << 20;
+    const std::int64_t video = std::int64_t{job.videoWidth} * job.videoHeight;
+    const std::int64_t gif = std::int64_t{job.size.width} * job.size.height;
+    const std::int64_t workers = job.threads > 0 ? job.threads : WorkerPool::MachineThreads();
+    const std::int64_t wayForward = job.pingPong ? std::max<std::int64_t>(frames, 0) * gif * 3 : 0;
+    return kBase + video * 37 + gif * (14 + 13 * workers) + wayForward;
 }
 
 std::int64_t MachineMemory() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GifJob.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,10 +23,14 @@ struct TSaveMessages {
 std::int64_t EstimateGifFrames(std::int64_t clipStart, std::int64_t clipEnd, double frameDurationMs,
                                int samplingStep);
 
-// The memory a conversion takes at its peak, in bytes: the document keeps
-// every frame's pixels (a byte each) until it is written, over a base of
-// about 120 MB for the decoder, the pictures and the program.
-std::int64_t EstimateConversionMemory(std::int64_t frames, int width, int height);
+// The memory a conversion of the job takes at its peak, in bytes, as
+// measured on the streaming conversion (frames go to the file as they are
+// made, so their number does not count): about 45 MiB for the program, 37
+// bytes a pixel of the video for the decoder's pictures, and for the GIF's
+// pictures in flight 14 bytes a pixel plus 13 for each worker; with
+// ping-pong the way forward is kept too, 3 bytes a pixel of each of its
+// `frames` frames.
+std::int64_t EstimateConversionMemory(const TGifJob& job, std::int64_t frames);
 
 // The computer's physical memory in bytes (0 when it cannot be told).
 std::int64_t MachineMemory();

@@ -386,9 +386,22 @@ TEST(SaveCheck, EstimateAndWarnings) {
 }
 
 TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
-    // 30 s of 4K at 30 fps keeps 900 frames of 8.3 Mpx: about 7.6 GB.
-    const std::int64_t need = EstimateConversionMemory(900, 3840, 2160);
-    EXPECT_EQ(need, (std::int64_t{120} << 20) + std::int64_t{900} * 3840 * 2160);
+    // Frames stream to the file: their number does not count, the GIF's
+    // size and the workers do (a 4K video at 500 %: about 8.6 GB).
+    TGifJob job;
+    job.videoWidth = 3840;
+    job.videoHeight = 2160;
+    job.threads = 2;
+    job.size = {.scale = 100, .custom = false, .stretch = true, .width = 1920, .height = 1080};
+    EXPECT_EQ(EstimateConversionMemory(job, 900), EstimateConversionMemory(job, 9));
+    EXPECT_LT(EstimateConversionMemory(job, 900), std::int64_t{1} << 30);
+    // Ping-pong keeps the way forward: 900 frames of 2 Mpx.
+    job.pingPong = true;
+    EXPECT_GT(EstimateConversionMemory(job, 900), std::int64_t{900} * 1920 * 1080 * 3);
+    job.pingPong = false;
+    job.size = {.scale = 500, .custom = false, .stretch = true, .width = 19200, .height = 10800};
+    const std::int64_t need = EstimateConversionMemory(job, 900);
+    EXPECT_GT(need, std::int64_t{8} << 30);
     TSaveMessages m;
     m.InfoMemory = "about 1% MB";
     const std::int64_t gib = std::int64_t{1} << 30;
