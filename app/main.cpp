@@ -1,6 +1,6 @@
 // Lumaroll: turns a clip of a video into an animated GIF.
-#include "FrmLumaroll.h"
-#include "TerminationSignals.h"
+#include "app/main/FrmLumaroll.h"
+#include "app/main/TerminationSignals.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -4,8 +4,8 @@
 // and a table row gives the estimate's error and its time as a share of the
 // conversion's. The video is opened once, as in the window.
 // Run: build/bin/estimate_bench [--rounds N] [--colors 64,256] [--scale P] [--sample N] [video ...]
-#include "convert/ConversionDriver.h"
-#include "convert/SizeEstimate.h"
+#include "convert/run/ConversionDriver.h"
+#include "convert/size/SizeEstimate.h"
 #include "gif/codec/MemoryStream.h"
 #include "video/DecoderFrameSource.h"
 #include "video/VideoDecoder.h"

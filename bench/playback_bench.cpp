@@ -2,7 +2,7 @@
 // clip, how many the player shows on time and how many it drops, with the
 // worker decoding ahead while the caller takes pictures as a screen would.
 // Run: build/bin/playback_bench [seconds] [clip ...]
-#include "Pictures.h"
+#include "app/dialogs/Pictures.h"
 #include "video/DecoderFrameSource.h"
 #include "video/FramePlayer.h"
 #include "video/VideoDecoder.h"

@@ -2,9 +2,9 @@
 // scale + overlay + reduce (and of each step alone) at 4, 64 and 256
 // colours, and the mean PSNR of the reduced frames against the unreduced
 // ones, beside ffmpeg's per-frame palette mode on the same frames.
-#include "convert/FrameColorReducer.h"
-#include "convert/FrameScaler.h"
-#include "convert/WatermarkOverlay.h"
+#include "convert/prepare/FrameColorReducer.h"
+#include "convert/prepare/FrameScaler.h"
+#include "convert/prepare/WatermarkOverlay.h"
 #include "video/VideoDecoder.h"
 
 #include <chrono>

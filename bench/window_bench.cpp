@@ -3,9 +3,9 @@
 // background), and while an accurate seek (Go To End) runs into a long
 // key-frame interval. The save's time is set against the same conversion
 // by lumaroll-cli, run in turn with it (medians of three rounds each).
-#include "AppPaths.h"
-#include "FrmLumaroll.h"
-#include "UserDialogs.h"
+#include "app/dialogs/UserDialogs.h"
+#include "app/main/FrmLumaroll.h"
+#include "app/settings/AppPaths.h"
 #include "widgets/TrackBar.h"
 
 #include <QApplication>

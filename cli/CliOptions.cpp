@@ -1,7 +1,7 @@
 #include "CliOptions.h"
 
-#include "convert/GifOptions.h"
-#include "convert/SizeRule.h"
+#include "convert/run/GifOptions.h"
+#include "convert/size/SizeRule.h"
 
 #include <algorithm>
 #include <cctype>

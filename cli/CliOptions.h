@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/GifJob.h"
+#include "convert/run/GifJob.h"
 
 #include <cstdint>
 #include <optional>

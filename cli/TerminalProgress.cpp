@@ -1,6 +1,6 @@
 #include "TerminalProgress.h"
 
-#include "convert/ConversionDriver.h"
+#include "convert/run/ConversionDriver.h"
 #include "video/MediaTime.h"
 
 #include <algorithm>

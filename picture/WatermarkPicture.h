@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/RgbImage.h"
+#include "convert/prepare/RgbImage.h"
 
 #include <QImage>
 #include <optional>

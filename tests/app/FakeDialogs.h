@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserDialogs.h"
+#include "app/dialogs/UserDialogs.h"
 
 #include <QStringList>
 #include <functional>

@@ -3,11 +3,11 @@
 // Save this, the size limit of Save, and the offers after a save. On the
 // offscreen platform, with the jobs on their own threads.
 #include "FakeDialogs.h"
-#include "FrmLumaroll.h"
-#include "FrmPreveiw.h"
-#include "GifResultPanel.h"
 #include "SaveAndWait.h"
-#include "convert/Defaults.h"
+#include "app/dialogs/FrmPreveiw.h"
+#include "app/dialogs/GifResultPanel.h"
+#include "app/main/FrmLumaroll.h"
+#include "convert/run/Defaults.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"

@@ -1,10 +1,10 @@
 // The main window on the offscreen platform with real clips: states, the
 // save checks, marks, stepping, the picture's place, and whole saves.
 #include "FakeDialogs.h"
-#include "FrmLumaroll.h"
-#include "IniFile.h"
 #include "SaveAndWait.h"
-#include "TerminationSignals.h"
+#include "app/main/FrmLumaroll.h"
+#include "app/main/TerminationSignals.h"
+#include "app/settings/IniFile.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/ProbeFrames.h"

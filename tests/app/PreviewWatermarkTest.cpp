@@ -2,12 +2,12 @@
 // window on the offscreen platform; the dialog's modal run is played by the
 // test through the dialogs hook.
 #include "FakeDialogs.h"
-#include "FrmLumaroll.h"
-#include "FrmPreveiw.h"
-#include "FrmWaterMark.h"
-#include "GifResultPanel.h"
-#include "Pictures.h"
 #include "SaveAndWait.h"
+#include "app/dialogs/FrmPreveiw.h"
+#include "app/dialogs/FrmWaterMark.h"
+#include "app/dialogs/GifResultPanel.h"
+#include "app/dialogs/Pictures.h"
+#include "app/main/FrmLumaroll.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"

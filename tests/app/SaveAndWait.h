@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrmLumaroll.h"
+#include "app/main/FrmLumaroll.h"
 
 #include <QTest>
 

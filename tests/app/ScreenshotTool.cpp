@@ -1,11 +1,11 @@
 // Takes the README's screenshots of the window: empty, and with a video open
 // and a clip marked; in English also the preview window and the watermark
 // dialog. Run by scripts/screenshots under Xvfb.
-#include "FrmLumaroll.h"
-#include "FrmPreveiw.h"
-#include "FrmTextWatermark.h"
-#include "GifResultPanel.h"
-#include "Pictures.h"
+#include "app/dialogs/FrmPreveiw.h"
+#include "app/dialogs/FrmTextWatermark.h"
+#include "app/dialogs/GifResultPanel.h"
+#include "app/dialogs/Pictures.h"
+#include "app/main/FrmLumaroll.h"
 #include "widgets/LayerView.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"

@@ -1,8 +1,8 @@
 // The settings file and the language packs, with temporary program folders.
 #include "FakeDialogs.h"
-#include "FrmLumaroll.h"
-#include "IniFile.h"
-#include "convert/Defaults.h"
+#include "app/main/FrmLumaroll.h"
+#include "app/settings/IniFile.h"
+#include "convert/run/Defaults.h"
 #include "support/Process.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/SpinEdit.h"

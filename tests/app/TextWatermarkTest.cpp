@@ -3,10 +3,10 @@
 // the workspace kept between runs, keys on several objects, the toolbar,
 // Cancel, and workspace files that cannot be used.
 #include "FakeDialogs.h"
-#include "FrmTextWatermark.h"
-#include "FrmWaterMark.h"
-#include "Pictures.h"
-#include "convert/ConversionDriver.h"
+#include "app/dialogs/FrmTextWatermark.h"
+#include "app/dialogs/FrmWaterMark.h"
+#include "app/dialogs/Pictures.h"
+#include "convert/run/ConversionDriver.h"
 #include "support/GiflibDecoder.h"
 #include "support/SyntheticFrameSource.h"
 #include "widgets/LayerView.h"

@@ -2,10 +2,10 @@
 // the halo's blur and colour against plain readings of their rules, the
 // halo following its window, and the title's and Help's pages.
 #include "FakeDialogs.h"
-#include "FormShadow.h"
-#include "FrmLumaroll.h"
-#include "Links.h"
-#include "Skin.h"
+#include "app/frame/FormShadow.h"
+#include "app/frame/Skin.h"
+#include "app/main/FrmLumaroll.h"
+#include "app/settings/Links.h"
 #include "widgets/BitmapButton.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 // The atomic write: whole or nothing, synced, and the leftovers of writers
 // that died removed by a later write to the same folder.
-#include "convert/AtomicFile.h"
+#include "convert/output/AtomicFile.h"
 
 #include "support/Process.h"
 

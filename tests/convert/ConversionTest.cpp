@@ -1,9 +1,9 @@
 // End-to-end conversions on made and real clips, checked with giflib: frame
 // counts, delays, speed, looping, sizes, watermark, colours, cancel and
 // failures; and the save-request checks.
-#include "convert/ConversionDriver.h"
-#include "convert/SaveCheck.h"
-#include "convert/SizeRule.h"
+#include "convert/run/ConversionDriver.h"
+#include "convert/size/SaveCheck.h"
+#include "convert/size/SizeRule.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/ProbeFrames.h"

@@ -1,7 +1,7 @@
 // The conversion driver on a made-up frame source: sampling, delays, the
 // clip's ends, time stamps a real stream may give, and how a run ends.
 // The written GIFs are read back with giflib.
-#include "convert/ConversionDriver.h"
+#include "convert/run/ConversionDriver.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"
 #include "support/SyntheticFrameSource.h"

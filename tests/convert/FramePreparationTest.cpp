@@ -1,12 +1,12 @@
 // Frame preparation: the size rule, scaling and cutting, the watermark, and
 // the colour steps against a literal reading of their rules.
-#include "convert/FrameColorReducer.h"
-#include "convert/FramePreparer.h"
-#include "convert/FrameScaler.h"
-#include "convert/NearestColor.h"
-#include "convert/PaletteChooser.h"
-#include "convert/SizeRule.h"
-#include "convert/WatermarkOverlay.h"
+#include "convert/prepare/FrameColorReducer.h"
+#include "convert/prepare/FramePreparer.h"
+#include "convert/prepare/FrameScaler.h"
+#include "convert/prepare/NearestColor.h"
+#include "convert/prepare/PaletteChooser.h"
+#include "convert/prepare/WatermarkOverlay.h"
+#include "convert/size/SizeRule.h"
 #include "gif/document/GIFImage.h"
 #include "gif/document/GIFSubImage.h"
 

@@ -2,7 +2,7 @@
 // line's options read and write the same job, stored files keep their
 // meaning, and values out of range are held or refused.
 #include "cli/CliOptions.h"
-#include "convert/GifOptions.h"
+#include "convert/run/GifOptions.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -3,7 +3,7 @@
 // and one that is still for half its length and moving for the other half
 // (the windows must see both). Also the frame index the estimate reads the
 // windows' GIFs with, checked against giflib.
-#include "convert/SizeEstimate.h"
+#include "convert/size/SizeEstimate.h"
 
 #include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"

@@ -1,7 +1,7 @@
 // The smaller-file mode: off, the bytes of the default conversion; on, a
 // still picture whose grain flickers from frame to frame (as camera noise
 // and compression do) is sent once and then hardly at all.
-#include "convert/ConversionDriver.h"
+#include "convert/run/ConversionDriver.h"
 #include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"
 #include "support/GiflibDecoder.h"

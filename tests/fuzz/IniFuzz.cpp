@@ -1,7 +1,7 @@
 // libFuzzer target: the settings file reader takes any bytes (a settings
 // file anyone may have edited) without crashing, reading out of bounds or
 // hanging, and answers every lookup.
-#include "app/IniFile.h"
+#include "app/settings/IniFile.h"
 
 #include <cstddef>
 #include <cstdint>

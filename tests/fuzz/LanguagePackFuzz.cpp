@@ -1,8 +1,8 @@
 // libFuzzer target: a language index and a language pack, as anyone may
 // write them: the index parser and the pack's sections never crash, read
 // out of bounds or hang.
-#include "app/IniFile.h"
-#include "app/LanguageIndex.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/LanguageIndex.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // any bytes without crashing or reading out of bounds, and whatever it
 // answers stays within the workspace's limits and writes back to a file
 // that reads the same.
-#include "app/TextWorkspace.h"
+#include "app/dialogs/TextWorkspace.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The conversion pipeline with its workers: the same bytes whatever the
 // number of threads, and a stop or an error at any moment stops every
 // thread and leaves no file behind. Also run under ThreadSanitizer.
-#include "convert/ConversionDriver.h"
+#include "convert/run/ConversionDriver.h"
 #include "support/GiflibDecoder.h"
 #include "support/PaintedFrameSource.h"
 #include "support/Process.h"

@@ -1,0 +1,166 @@
+#include "app/dialogs/FrmPreveiw.h"
+
+#include "app/dialogs/Pictures.h"
+#include "app/settings/LanguageSection.h"
+#include "convert/prepare/FrameScaler.h"
+#include "convert/run/FramePipeline.h"
+#include "gif/codec/MemoryStream.h"
+#include "widgets/LayerView.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace lumaroll {
+
+namespace {
+
+constexpr int kFaintFrame = 70; // layer 0's transparency
+
+// The outline and cross-hatching over the scaled frame that show which
+// part of it the cut-out GIF leaves out.
+void hatch(QImage& picture) {
+    QPainter p(&picture);
+    QPen pen(Qt::black);
+    pen.setStyle(Qt::DashLine);
+    p.setPen(pen);
+    p.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
+    p.drawRect(0, 0, picture.width() - 1, picture.height() - 1);
+}
+
+} // namespace
+
+TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      FFrame(frame), onRefresh_(setup.onRefresh) {
+    setObjectName("FrmPreveiw");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet("QWidget#FrmPreveiw { background: rgb(224, 232, 241); }"
+                  "QLabel { color: rgb(19, 119, 189); }");
+    resize(600, 460);
+
+    RzPanel2 = new QFrame(this);
+    RzPanel2->setObjectName("RzPanel2");
+    ImageEnView1 = new LayerView(RzPanel2, "ImageEnView1");
+    auto* panelLayout = new QVBoxLayout(RzPanel2);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    panelLayout->addWidget(ImageEnView1);
+
+    LabelInfoVideo = new QLabel("N/A", this);
+    LabelInfoVideo->setObjectName("LabelInfoVideo");
+    LabelInfoGif = new QLabel("N/A", this);
+    LabelInfoGif->setObjectName("LabelInfoGif");
+    // Hidden: they carry the words of the two lines for the language packs.
+    LabelSizeVideo = new QLabel("Size:", this);
+    LabelSizeVideo->setObjectName("LabelSizeVideo");
+    LabelSizeGif = new QLabel("Size:", this);
+    LabelSizeGif->setObjectName("LabelSizeGif");
+    LabelColorGif = new QLabel("Color:", this);
+    LabelColorGif->setObjectName("LabelColorGif");
+    for (QLabel* hidden : {LabelSizeVideo, LabelSizeGif, LabelColorGif}) {
+        hidden->hide();
+    }
+    BtnRefresh = new QPushButton("Refresh", this);
+    BtnRefresh->setObjectName("BtnRefresh");
+    BtnOk = new QPushButton("Close", this);
+    BtnOk->setObjectName("BtnOk");
+    BtnOk->setDefault(true);
+
+    TGifResultSetup result = setup.result;
+    result.showFrame = [this](const QImage& played) {
+        if (played.isNull()) {
+            // The GIF stopped: the prepared frame again.
+            if (onRefresh_) {
+                onRefresh_();
+            }
+            return;
+        }
+        ImageEnView1->SetLayerPicture(1, played);
+        ImageEnView1->SetLayerDisplaySize(1, played.size());
+    };
+    PanelResult = new TGifResultPanel(this, std::move(result));
+
+    auto* lines = new QVBoxLayout;
+    lines->addWidget(LabelInfoVideo);
+    lines->addWidget(LabelInfoGif);
+    auto* bottom = new QHBoxLayout;
+    bottom->addLayout(lines, 1);
+    bottom->addWidget(BtnRefresh);
+    bottom->addWidget(BtnOk);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(RzPanel2, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(PanelResult);
+
+    connect(BtnRefresh, &QPushButton::clicked, this, [this] {
+        if (onRefresh_) {
+            onRefresh_();
+        }
+    });
+    connect(BtnOk, &QPushButton::clicked, this, &QWidget::close);
+
+    setWindowTitle(setup.caption);
+    move(setup.topLeft);
+    ApplyWindowLanguage(this, setup.packFile, setup.language);
+    PanelResult->WordsChanged();
+}
+
+QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job) {
+    if (picture.width <= 0 || picture.height <= 0) {
+        return {};
+    }
+    MemoryStream out;
+    {
+        // One picture, so one worker and no way back; the rest as Save has it.
+        TPipelineSetup setup = job.PipelineSetup();
+        setup.threads = 1;
+        setup.pingPong = false;
+        TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
+        pipeline.Add(BgraImage(picture), 10, true);
+        pipeline.Finish();
+    }
+    const std::vector<std::uint8_t>& bytes = out.bytes();
+    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "GIF");
+}
+
+void TFrmPreveiw::Render(const TGifJob& job) {
+    const TSizeOptions& s = job.size;
+    if (FFrame.width <= 0 || FFrame.height <= 0) {
+        return; // no frame on show yet
+    }
+    // Layer 0: the scaled frame, faint, hatched where the GIF leaves it out.
+    QImage scaled = ToQImage(FFrame).scaled(FrameScaler::ResizedSide(FFrame.width, s.scale),
+                                            FrameScaler::ResizedSide(FFrame.height, s.scale),
+                                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPoint gifPlace(0, 0);
+    if (!s.stretch) {
+        hatch(scaled);
+        gifPlace = QPoint(s.x, s.y);
+    }
+    ImageEnView1->SetLayerPicture(0, scaled);
+    ImageEnView1->SetLayerTransparency(0, kFaintFrame);
+
+    PanelResult->OptionsChanged();
+    // Layer 1: the GIF frame, made as the conversion makes it (while the
+    // whole GIF plays, its frames instead).
+    if (!PanelResult->Playing()) {
+        const QImage gif = FirstGifFrame(FFrame, job);
+        ImageEnView1->SetLayerPicture(1, gif);
+        ImageEnView1->SetLayerDisplaySize(1, QSize(s.width, s.height));
+    }
+    ImageEnView1->SetLayerPosition(1, gifPlace);
+
+    const auto number = [](int n) { return QString::number(n); };
+    LabelInfoGif->setText(LabelSizeGif->text() + ": " + number(s.width) + "x" + number(s.height) +
+                          "   " + LabelColorGif->text() + ": " + number(job.colors));
+    LabelInfoVideo->setText(LabelSizeVideo->text() + "(" + number(s.scale) +
+                            "%): " + number(scaled.width()) + "x" + number(scaled.height()));
+}
+
+} // namespace lumaroll

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/dialogs/GifResultPanel.h"
+#include "convert/run/GifJob.h"
+#include "video/BgraImage.h"
+
+#include <QPoint>
+#include <QWidget>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace lumaroll {
+
+class LayerView;
+
+// Where and how a new preview window opens.
+struct TPreviewWindowSetup {
+    QString caption;
+    QPoint topLeft;
+    QString packFile; // the language pack in force; "" for the built-in texts
+    QString language;
+    // Pressing Refresh: the main window renders the preview again with the
+    // options and the frame of that moment.
+    std::function<void()> onRefresh;
+    // The estimate, Play GIF, Save this and the size limit (request,
+    // saveBytes, maxSizeMB, maxSizeChanged; showFrame is the window's own).
+    TGifResultSetup result;
+};
+
+// The preview window: the GIF frame the job would make from the frame on
+// show (the first frame of a GIF of that picture, made by the conversion's
+// own pipeline), over a faint copy of the scaled frame, with the sizes and
+// the colour count under it. The main window owns it (at most one); it
+// stays on top, is not modal and is destroyed when it is closed.
+class TFrmPreveiw : public QWidget {
+    Q_OBJECT
+public:
+    TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup, QWidget* owner);
+
+    // Renders the layers and the lines for the job, from the frame on show.
+    void Render(const TGifJob& job);
+
+    QFrame* RzPanel2 = nullptr;
+    LayerView* ImageEnView1 = nullptr;
+    QLabel* LabelInfoVideo = nullptr;
+    QLabel* LabelInfoGif = nullptr;
+    QLabel* LabelSizeVideo = nullptr;
+    QLabel* LabelSizeGif = nullptr;
+    QLabel* LabelColorGif = nullptr;
+    QPushButton* BtnRefresh = nullptr;
+    QPushButton* BtnOk = nullptr;
+    TGifResultPanel* PanelResult = nullptr;
+
+private:
+    // The main window's frame on show, as it is at each render.
+    const BgraImage& FFrame;
+    std::function<void()> onRefresh_;
+};
+
+// The first frame of the GIF the job makes of one picture, as a GIF decoder
+// shows it; a null image when the picture is empty.
+QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job);
+// Closes and destroys the open preview window, if any.
+void ClosePreview();
+
+} // namespace lumaroll

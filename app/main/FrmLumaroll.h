@@ -1,0 +1,384 @@
+#pragma once
+
+#include "app/dialogs/FrmPreveiw.h"
+#include "app/dialogs/FrmWaterMark.h"
+#include "app/dialogs/UserDialogs.h"
+#include "app/settings/AppPaths.h"
+#include "app/settings/Messages.h"
+#include "convert/prepare/RgbImage.h"
+#include "convert/run/BackgroundJob.h"
+#include "convert/run/ConversionDriver.h"
+#include "convert/run/GifOptions.h"
+#include "video/BgraImage.h"
+#include "video/ClipMarks.h"
+#include "video/ProgressSink.h"
+#include "video/VideoDecoder.h"
+
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+
+namespace lumaroll {
+
+class BitmapButton;
+class TFormShadow;
+class Panel;
+class ProgressBar;
+class SpinEdit;
+class TrackBar;
+class TFramePlayer;
+class TJobBindings;
+
+// The main window: the player, the clip marks, the GIF options, and the
+// buttons to open a video, save a GIF and get help. Long operations run on
+// this thread and keep the window alive by processing pending events; the
+// window implements the progress panel for them.
+class TFrmLumaroll : public QWidget, public ProgressSink {
+    Q_OBJECT
+public:
+    // paths: where the settings and language packs are (the program's own
+    // when none); systemLanguage: the system's language name (the locale's
+    // English name when none).
+    explicit TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs = nullptr,
+                          std::optional<TAppPaths> paths = std::nullopt,
+                          std::function<QString()> systemLanguage = nullptr,
+                          QWidget* parent = nullptr);
+    ~TFrmLumaroll() override;
+
+    static constexpr int kClientWidth = 479;
+    static constexpr int kClientHeight = 660;
+
+    // Opens and takes over a video file; refused files are reported.
+    void LoadVideo(const QString& fileName);
+    // "Save this" of the preview: writes a GIF made in the background (made
+    // again to fit where it is over the size limit).
+    void SaveGifBytes(const std::vector<std::uint8_t>& bytes);
+    // The system asks the program to end (SIGTERM, SIGINT, SIGHUP): a running
+    // conversion is cancelled without asking (its temporary file goes with
+    // it), the settings are saved at once, and the window closes as soon as
+    // the conversion has unwound.
+    void Terminate();
+
+    // ProgressSink, for the seek and the conversion: the progress panel,
+    // and whether Cancel was confirmed.
+    bool Report(const TProgressReport& report) override;
+    bool Advance() override;
+    void ShowSeekFailed() override;
+    void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) override;
+
+    // Handlers, public so that tests can drive them as a user would.
+    void BtnSysMinSizeClick();
+    void BtnSysCloseClick();
+    void LabelTitleClick();
+    void BtnHelpClick();
+    void BtnOpenClick();
+    void BtnSaveClick();
+    void BtnCancelClick();
+    void BtnSetStartClick();
+    void BtnSetEndClick();
+    void BtnGoToStartClick();
+    void BtnGoToEndClick();
+    void BtnPrvKeyFrameClick();
+    void BtnNextFrameClick();
+    void BtnNextKeyFrameClick();
+    // Plays from the current picture, or stops playing (Space, BtnPlay).
+    void TogglePlay();
+    bool Playing() const;
+    // A GIF option's control was changed by the user: the job takes it,
+    // the size rule is applied, the preview follows.
+    void JobControlsChanged();
+    // The job's options in the controls, after the size rule.
+    void ShowJob();
+    // A copy of the window's job with its clip: what the preview, the
+    // estimate, Play GIF and Save take.
+    TGifJob Job() const;
+    // The preview window and the watermark dialog (FrmLumarollPreview.cpp).
+    void BtnPreviewClick();
+    void BtnWMClick();
+    // The open preview window, or nullptr; closing it destroys it.
+    TFrmPreveiw* Preview() const;
+    void ClosePreview();
+    // Makes a text watermark for the watermark dialog; none: its Text
+    // watermark button does nothing.
+    TTextWatermarkEditor TextWatermarkEditor;
+    // The language pack in force, "" for the built-in English.
+    QString CurrentPackFile() const;
+    bool Converting() const { return FConverting; }
+
+    TMessages& Messages() { return messages_; }
+    const TAppPaths& Paths() const { return paths_; }
+    QString CurrentLanguage() const { return currentLanguage_; }
+    const QStringList& LanguageNames() const { return languageNames_; }
+    QString VersionText() const { return versionText_; }
+    int MaxFrameCountAsk() const { return FMaxFrameCountAsk; }
+    int MaxWHAsk() const { return FMaxWHAsk; }
+    int MaxSizeKB() const { return static_cast<int>(job_.maxBytes / kMaxSizeKBUnit); }
+    int Lossy() const { return job_.lossy; }
+    // The watermark picture held by ImageWM (empty: none), and its position.
+    const RgbaImage& Watermark() const;
+    void SetWatermark(const RgbaImage& picture, int x, int y);
+
+    // Settings (FrmLumarollSettings.cpp): read at start-up, written when the
+    // window is destroyed.
+    void LoadSettings();
+    void SaveSettings();
+    // Language packs (FrmLumarollLanguage.cpp).
+    void BuildLanguageMenu();
+    QString SystemLanguageName() const;
+    void SwitchLanguage(const QString& name);
+    void LoadMessages(const QString& packFile);
+    const TVideoDecoder& Decoder() const { return decoder_; }
+    const TClipMarks& Clip() const { return FClip; }
+    // The halo around the window (none before the window is first shown).
+    TFormShadow* Shadow() const { return shadow_.get(); }
+    std::int64_t CurrentTime() const { return FCurrentTime; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Building the window (FrmLumarollLayout.cpp).
+    void buildTitleBar();
+    // The rounded shape and the painted frame.
+    void ApplySkin();
+    void buildPlayer();
+    void buildClipPanel();
+    void buildOptionsPanel();
+    void buildLanguageMenu();
+    void connectHandlers();
+    void FormCreate();
+
+    // States (FrmLumaroll.cpp).
+    void LockControls(bool lock);
+    void EnableVideoControls(bool enable);
+
+    // Opening and stepping (FrmLumarollPlayer.cpp).
+    int OpenVideoFile(const QString& fileName);
+    // The message for a file OpenVideoFile refused, by what it is.
+    QString refusalText(int result) const;
+    void AfterVideoOpened();
+    void StepNextFrame();
+    void StepNextKeyFrame();
+    void StepPreviousFrame();
+    void StepPreviousKeyFrame();
+    // How the window seeks: to a key frame near the target, or to the
+    // exact picture, telling the user when that fails.
+    enum class SeekKind { Fast, Exact, ExactOrSay };
+    bool SeekToTime(std::int64_t target, SeekKind kind);
+
+    // The player view (FrmLumarollPlayer.cpp).
+    void ShowCurrentFrame();
+    void PaintFrameToView(const BgraImage& bitmap);
+    // The time label and the track bar for FCurrentTime.
+    void ShowPlayerTime();
+    void ShowVideoInfo(bool clear);
+    void ResetPlayer();
+    void SyncTrackBar(std::int64_t t);
+    void TrackBarPlayChange();
+    // Ends a scrub of the track bar on the exact picture for its position.
+    void FinishScrub();
+    bool TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void PanelPlayBkClick();
+    void FocusTrackBar();
+    // Playback (FrmLumarollPlayback.cpp).
+    void StartPlayback();
+    void PlayTimerTick();
+    // Stops playing and shows the picture the decoder stands on; the track
+    // bar follows it unless the user has just moved the bar.
+    void StopPlayback(bool syncTrackBar = true);
+    // Draws the clip labels and the go-to buttons from FClip.
+    void DrawClipLabels();
+
+    // Saving (FrmLumarollSave.cpp): the job converted into the file on a job
+    // in the background (made to fit the size limit where it has one), with
+    // the window locked and the progress panel up.
+    void StartSave(const TGifJob& job, const QString& fileName);
+    void ShowSaveProgress();
+    void SaveFinished(const QString& fileName, TJobResult result);
+    // Stops a running save at once; no file is left.
+    void CancelSave();
+    void endSave();
+    // The message of a save that failed.
+    void ShowSaveFailure(const std::exception_ptr& failure);
+    // The GIF name the user chooses, "" when cancelled.
+    QString AskGifName();
+    // The success message, offering to open the GIF or its folder.
+    void ShowSaved(const QString& fileName, const QString& more = {});
+    // The clip and options for a job in the background; none without a clip.
+    std::optional<TJobRequest> jobRequest() const;
+    void ShowProgressPanel(bool showCancel, ProgressCaption caption, std::int64_t position,
+                           std::int64_t total);
+    void HideProgressPanel();
+    // Shows the caption and the bar: a total > 0 sets the bar's total, a
+    // negative position moves the bar one step on.
+    void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
+                        std::int64_t total);
+    QString captionText(ProgressCaption caption) const;
+    // The binding table of the GIF options' controls (FrmLumarollJob.cpp).
+    void bindJob();
+    // Renders the preview window again, when one is open.
+    void RenderPreviewNow();
+
+public:
+    // The controls, named as in the window's layout.
+    QLabel* ImageBk = nullptr; // the painted frame, under every control
+    QLabel* LabelFormTop = nullptr;
+    QLabel* LabelTitle = nullptr;
+    QLabel* LabelLanguage = nullptr;
+    QLabel* ImageLanguage = nullptr;
+    BitmapButton* BtnSysMinSize = nullptr;
+    BitmapButton* BtnSysClose = nullptr;
+    BitmapButton* BtnOpen = nullptr;
+    BitmapButton* BtnSave = nullptr;
+    BitmapButton* BtnHelp = nullptr;
+
+    Panel* PanelVideo = nullptr;
+    QLabel* LabelVideoSize = nullptr;
+    QLabel* LabelStep1 = nullptr;
+    QLabel* LabelStep2 = nullptr;
+    QLabel* LabelStep3 = nullptr;
+    QLabel* LabelStep4 = nullptr;
+    QLabel* ImageViewBk = nullptr;
+    QFrame* PanelViewBk = nullptr;
+    QFrame* PanelPlayBk = nullptr;
+    QLabel* ImagePlay = nullptr;
+    QLabel* LabelPTS = nullptr;
+    TrackBar* TrackBarPlay = nullptr;
+    BitmapButton* BtnPlay = nullptr;
+    BitmapButton* BtnPrvKeyFrame = nullptr;
+    BitmapButton* BtnNextFrame = nullptr;
+    BitmapButton* BtnNextKeyFrame = nullptr;
+    Panel* PanelState = nullptr;
+    QLabel* LabelWait = nullptr;
+    ProgressBar* RzProgressBar1 = nullptr;
+    BitmapButton* BtnCancel = nullptr;
+
+    Panel* PanelCut = nullptr;
+    BitmapButton* BtnSetStart = nullptr;
+    BitmapButton* BtnGoToStart = nullptr;
+    QLabel* LabelLen = nullptr;
+    QLabel* LabelStart = nullptr;
+    QLabel* LabelEnd = nullptr;
+    BitmapButton* BtnGoToEnd = nullptr;
+    BitmapButton* BtnSetEnd = nullptr;
+
+    Panel* PanelGif = nullptr;
+    QLabel* LabelGif = nullptr;
+    QFrame* SeparatorGif = nullptr;
+    QFrame* RzSeparator1 = nullptr;
+    QLabel* LabelGifSize = nullptr;
+    SpinEdit* SpinEditScale = nullptr;
+    QLabel* Label2 = nullptr;
+    QCheckBox* CheckBoxCustom = nullptr;
+    QLabel* LabelGifWidth = nullptr;
+    SpinEdit* SpinEditWidth = nullptr;
+    QLabel* LabelGifHeight = nullptr;
+    SpinEdit* SpinEditHeight = nullptr;
+    QCheckBox* CheckBoxStretch = nullptr;
+    QLabel* LabelX = nullptr;
+    SpinEdit* SpinEditX = nullptr;
+    QLabel* LabelY = nullptr;
+    SpinEdit* SpinEditY = nullptr;
+    QLabel* LabelGifSpeed = nullptr;
+    SpinEdit* SpinEditSpeed = nullptr;
+    QLabel* Label3 = nullptr;
+    BitmapButton* BtnWM = nullptr;
+    QLabel* LabelPos = nullptr;
+    Panel* RzPanel1 = nullptr;
+    QLabel* ImageWM = nullptr;
+    QLabel* LabelGifFrame = nullptr;
+    QComboBox* ComboBoxFrameCount = nullptr;
+    QLabel* LabelGifColor = nullptr;
+    QComboBox* ComboBoxColor = nullptr;
+    QCheckBox* LabelGifLoop = nullptr;
+    QCheckBox* CheckBoxPingPong = nullptr;
+    QLabel* LabelEndPause = nullptr;
+    SpinEdit* SpinEditEndPause = nullptr;
+    QLabel* LabelEndPauseUnit = nullptr;
+    BitmapButton* BtnPreview = nullptr;
+    QMenu* PopupMenuLanguage = nullptr;
+    QList<QPixmap> ImageListLanguage;
+
+private:
+    void chooseStartLanguage();
+    void layOutStartHints();
+    void layOutLanguageLabel();
+    // The text watermark editor behind the watermark dialog's Text button.
+    void useTextWatermarkEditor();
+    void showWatermark();
+
+    std::unique_ptr<TUserDialogs> dialogs_;
+    TAppPaths paths_;
+    std::function<QString()> systemLanguage_;
+    TMessages messages_;
+    QStringList languageNames_;
+    QString currentLanguage_;
+    QString versionText_ = "3.0.0.0"; // the settings file's Version key, kept as stored
+    bool watermarkStored_ = false;
+    bool watermarkRemoved_ = false; // taken away by the user in this run
+    bool watermarkChanged_ = false; // set in this run, not yet stored
+    friend struct SettingsTable;
+    TVideoDecoder decoder_;
+    BgraImage FFrameBitmap;
+    // The GIF's options (and the watermark of ImageWM); the clip is added
+    // by Job(). The controls show it through bindings_.
+    TGifJob job_;
+    std::unique_ptr<TJobBindings> bindings_;
+
+    bool FLoading = false;
+    bool FConverting = false;
+    bool FCancelRequested = false;
+    ProgressCaption FPhase = ProgressCaption::Locating; // the phase on show
+    bool FSyncingTrackBar = false;
+    int FVideoWidth = -1;
+    int FVideoHeight = -1;
+    double FFrameDuration = -1.0;
+    std::int64_t FDuration = 0;
+    std::int64_t FCurrentTime = 0;
+    TClipMarks FClip;
+    int FLastTrackPos = 0;
+    int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
+    int FMaxWHAsk = kDefaultMaxWHAsk;
+    QString lastGifName_;
+    QString lastGifVideo_;                    // the video lastGifName_ was chosen for
+    QString videoFile_;                       // the open video's name; a save never overwrites it
+    QString clipCut_;                         // the last conversion held part of its clip only
+    bool closeRequested_ = false;             // close once the running conversion has stopped
+    QTimer scrubTimer_;                       // a scrub has rested
+    std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on
+    // While playing: the decoder as the player's source, the player, and
+    // the timer that shows its pictures.
+    std::unique_ptr<TFrameSource> playSource_;
+    std::unique_ptr<TFramePlayer> player_;
+    QTimer playTimer_;
+    std::unique_ptr<TFormShadow> shadow_;
+    QPointer<TFrmPreveiw> preview_; // a child window, gone once closed
+    // A save in the background, the timer that shows its progress, and the
+    // number that tells its result from one of an earlier save.
+    std::unique_ptr<TBackgroundJob> saveJob_;
+    QTimer saveProgress_;
+    int saveGeneration_ = 0;
+};
+
+} // namespace lumaroll

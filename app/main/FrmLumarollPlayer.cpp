@@ -1,0 +1,445 @@
+// Opening a video, moving through it and marking the clip.
+#include "app/main/FrmLumaroll.h"
+#include "convert/size/SizeRule.h"
+#include "video/MediaTime.h"
+#include "video/PlayerMath.h"
+#include "video/VideoOpen.h"
+#include "video/VideoSeek.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/TrackBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <cmath>
+
+namespace lumaroll {
+
+namespace {
+
+// The endings of the video files FFmpeg's demuxers commonly read: phones,
+// cameras and camcorders, TV recorders and DVDs, browsers and screen
+// recorders, and animated GIFs.
+const QString kVideoFilter = [] {
+    const QStringList endings = {"3g2",  "3gp", "asf", "avi",  "avm",  "avs", "dat", "divx", "dv",
+                                 "f4v",  "flv", "gif", "m2t",  "m2ts", "m4v", "mkv", "mov",  "mp4",
+                                 "mpeg", "mpg", "mts", "mxf",  "nsv",  "ogm", "ogv", "rm",   "rmvb",
+                                 "tp",   "ts",  "vob", "webm", "wmv",  "y4m"};
+    QStringList patterns;
+    for (const QString& ending : endings) {
+        patterns << "*." + ending.toUpper();
+    }
+    for (const QString& ending : endings) {
+        patterns << "*." + ending;
+    }
+    return "Video files (" + patterns.join(' ') + ");;All Files (*)";
+}();
+
+QString timeText(std::int64_t t) {
+    return QString::fromStdString(FormatMediaTime(t));
+}
+
+} // namespace
+
+void TFrmLumaroll::BtnOpenClick() {
+    if (FConverting) {
+        return;
+    }
+    StopPlayback();
+    if (!TVideoDecoder::LibrariesLoaded()) {
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_ErrorLib"]);
+        return;
+    }
+    // In the folder of the video opened last.
+    const QString folder = videoFile_.isEmpty() ? QString() : QFileInfo(videoFile_).absolutePath();
+    const QString file = dialogs_->OpenVideoFile(this, kVideoFilter, folder);
+    if (file.isEmpty()) {
+        return;
+    }
+    QApplication::processEvents();
+    LoadVideo(file);
+}
+
+int TFrmLumaroll::OpenVideoFile(const QString& fileName) {
+    // Opened aside first: a file that is refused leaves the open video open.
+    TVideoDecoder candidate;
+    const int result = lumaroll::OpenVideoFile(candidate, fileName.toStdString());
+    if (result == OpenUsable) {
+        ResetPlayer();
+        decoder_.Swap(candidate);
+    }
+    return result;
+}
+
+QString TFrmLumaroll::refusalText(int result) const {
+    switch (result) {
+    case OpenStillImage:
+        return messages_["MS_FileStill"];
+    case OpenAudio:
+        return messages_["MS_FileAudio"];
+    case OpenNoDuration:
+        return messages_["MS_FileNoLength"];
+    case OpenNotAFile:
+        return messages_["MS_FileNotRegular"];
+    default:
+        return messages_["MS_InfoFileErr"];
+    }
+}
+
+void TFrmLumaroll::LoadVideo(const QString& fileName) {
+    if (FConverting) {
+        return;
+    }
+    const int result = OpenVideoFile(fileName);
+    if (result != OpenUsable) {
+        dialogs_->ShowError(this, messages_["MS_Error"], refusalText(result));
+        return;
+    }
+    FVideoWidth = FVideoHeight = -1;
+    FFrameDuration = -1.0;
+    ShowVideoInfo(true);
+    videoFile_ = fileName;
+    const TVideoFacts facts = ReadVideoFacts(decoder_);
+    FFrameDuration = facts.FFrameDuration;
+    FVideoWidth = facts.FVideoWidth;
+    FVideoHeight = facts.FVideoHeight;
+    ShowVideoInfo(false);
+    AfterVideoOpened();
+    FocusTrackBar();
+    // A new video starts with the whole frame, at the scale chosen.
+    job_.size.custom = false;
+    ShowJob();
+    RenderPreviewNow();
+}
+
+void TFrmLumaroll::AfterVideoOpened() {
+    EnableVideoControls(true);
+    FDuration = decoder_.ContainerDuration().value_or(0);
+    if (decoder_.VideoStreamCount() > 0) {
+        StepNextFrame();
+    }
+}
+
+void TFrmLumaroll::StepNextFrame() {
+    StopPlayback();
+    if (decoder_.DecodeNextFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+void TFrmLumaroll::StepPreviousFrame() {
+    StopPlayback();
+    if (!FConverting && decoder_.PreviousFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+void TFrmLumaroll::StepNextKeyFrame() {
+    StopPlayback();
+    if (decoder_.NextKeyFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+void TFrmLumaroll::StepPreviousKeyFrame() {
+    StopPlayback();
+    const std::int64_t t0 = decoder_.FrameTime();
+    if (t0 <= 0) {
+        return;
+    }
+    if (!decoder_.SeekTo(SeekBackward, t0)) {
+        if (decoder_.PreviousKeyFrame()) {
+            ShowCurrentFrame();
+        }
+        return;
+    }
+    if (!decoder_.DecodeNextFrame()) {
+        return;
+    }
+    if (decoder_.FrameTime() < t0) {
+        ShowCurrentFrame();
+        return;
+    }
+    // Landed on the current key frame or later: one second further back.
+    if (!decoder_.SeekTo(SeekBackward, decoder_.FrameTime() - 1000000) ||
+        !decoder_.DecodeNextFrame()) {
+        return;
+    }
+    if (decoder_.FrameTime() < t0) {
+        ShowCurrentFrame();
+        return;
+    }
+    if (decoder_.PreviousKeyFrame()) {
+        ShowCurrentFrame();
+    }
+}
+
+bool TFrmLumaroll::SeekToTime(std::int64_t target, SeekKind kind) {
+    StopPlayback();
+    return lumaroll::SeekToTime(decoder_, target,
+                                {.accurate = kind != SeekKind::Fast,
+                                 .showError = kind == SeekKind::ExactOrSay,
+                                 .showProgress = false,
+                                 .frameDurationMs = FFrameDuration},
+                                this);
+}
+
+void TFrmLumaroll::ShowSeekFailed() {
+    dialogs_->ShowInfo(this, messages_["MS_Info"], messages_["MS_InfoSeek"]);
+}
+
+void TFrmLumaroll::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
+    const double share = ClipCutShare(reached, clipEnd);
+    clipCut_ = messages_["MS_ClipCut"]
+                   .arg(QString::fromStdString(FormatMediaTime(reached)))
+                   .arg(std::lround(share))
+                   .arg(QString::fromStdString(FormatMediaTime(clipEnd)));
+}
+
+void TFrmLumaroll::ShowCurrentFrame() {
+    if (decoder_.FrameTime() >= 0) {
+        FCurrentTime = decoder_.FrameTime();
+    }
+    ShowPlayerTime();
+    if (decoder_.CopyFrameTo(FFrameBitmap)) {
+        PaintFrameToView(FFrameBitmap);
+        RenderPreviewNow(); // the preview follows the frame on show
+    }
+    PanelViewBk->show();
+}
+
+void TFrmLumaroll::ShowPlayerTime() {
+    LabelPTS->setText(timeText(FCurrentTime) + " / " + timeText(FDuration));
+    if (!FSyncingTrackBar && FDuration > 0) {
+        FSyncingTrackBar = true;
+        TrackBarPlay->setValue(TimeToTrackPosition(FCurrentTime, FDuration));
+        FLastTrackPos = TrackBarPlay->value();
+        FSyncingTrackBar = false;
+    }
+}
+
+void TFrmLumaroll::PaintFrameToView(const BgraImage& bitmap) {
+    const TRect r = FitRectInto({0, 0, bitmap.width, bitmap.height},
+                                {0, 0, PanelViewBk->width(), PanelViewBk->height()});
+    const QRect place(r.left, r.top, r.width(), r.height());
+    if (PanelPlayBk->geometry() != place || ImagePlay->size() != place.size()) {
+        PanelPlayBk->setGeometry(place);
+        ImagePlay->setGeometry(0, 0, place.width(), place.height());
+    }
+    const QImage frame(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4,
+                       QImage::Format_RGB32);
+    // The QImage only borrows the bitmap's pixels: the pixmap gets its own
+    // copy (scaled() hands back the borrowed pixels when the size is right).
+    ImagePlay->setPixmap(QPixmap::fromImage(
+        frame.size() == place.size()
+            ? frame.copy()
+            : frame.scaled(place.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+}
+
+void TFrmLumaroll::ShowVideoInfo(bool clear) {
+    if (clear || FVideoWidth <= 0) {
+        LabelVideoSize->clear();
+        return;
+    }
+    const int fps = static_cast<int>(std::nearbyint(1000.0 / FFrameDuration));
+    const QString gap(6, ' ');
+    LabelVideoSize->setText(QString("%1: %2%3%4: %5%6%7: %8 fps")
+                                .arg(messages_["MS_VideoWidth"])
+                                .arg(FVideoWidth)
+                                .arg(gap)
+                                .arg(messages_["MS_VideoHeight"])
+                                .arg(FVideoHeight)
+                                .arg(gap)
+                                .arg(messages_["MS_VideoDelay"])
+                                .arg(fps));
+}
+
+void TFrmLumaroll::ResetPlayer() {
+    StopPlayback();
+    decoder_.CloseFile();
+    FFrameBitmap = {};
+    QPixmap blank(ImagePlay->size());
+    blank.fill(QColor(166, 202, 240));
+    ImagePlay->setPixmap(blank);
+    PanelViewBk->hide();
+    FDuration = 0;
+    FCurrentTime = 0;
+    FClip.Clear();
+    FLastTrackPos = 0;
+    EnableVideoControls(false);
+    LabelPTS->setText(timeText(0) + " / " + timeText(0));
+}
+
+void TFrmLumaroll::SyncTrackBar(std::int64_t t) {
+    if (FDuration <= 0) {
+        return;
+    }
+    FSyncingTrackBar = true;
+    TrackBarPlay->setValue(TimeToTrackPosition(t, FDuration));
+    FSyncingTrackBar = false;
+}
+
+void TFrmLumaroll::TrackBarPlayChange() {
+    if (FLoading || FSyncingTrackBar || !TrackBarPlay->isEnabled() ||
+        TrackBarPlay->value() == FLastTrackPos) {
+        return;
+    }
+    // The user moved the thumb: the player stops where it stands, and the
+    // move is taken from there.
+    StopPlayback(false);
+    FSyncingTrackBar = true;
+    const int p = TrackBarPlay->value();
+    const std::int64_t t = TrackPositionToTime(p, FDuration);
+    if (p == FLastTrackPos + 1) {
+        if (decoder_.DecodeNextFrame()) {
+            ShowCurrentFrame();
+        }
+    } else if (p == FLastTrackPos - 1) {
+        if (decoder_.PreviousFrame()) {
+            ShowCurrentFrame();
+        }
+    } else {
+        // While the thumb moves, fast seeks keep the picture moving; the
+        // exact picture follows when the scrub ends.
+        // The thumb stays where the user put it.
+        SeekToTime(t, SeekKind::Fast);
+        ShowCurrentFrame();
+        scrubTarget_ = t;
+        scrubTimer_.start();
+        FSyncingTrackBar = false;
+        FLastTrackPos = p;
+        return;
+    }
+    FSyncingTrackBar = false;
+    SyncTrackBar(decoder_.FrameTime() == kNoTime ? FCurrentTime : decoder_.FrameTime());
+    FLastTrackPos = TrackBarPlay->value();
+}
+
+void TFrmLumaroll::FinishScrub() {
+    scrubTimer_.stop();
+    if (!scrubTarget_ || FConverting || !decoder_.IsOpen()) {
+        scrubTarget_.reset();
+        return;
+    }
+    if (TrackBarPlay->isSliderDown() && sender() == &scrubTimer_) {
+        return; // still held: wait for the release
+    }
+    const std::int64_t target = *scrubTarget_;
+    scrubTarget_.reset();
+    if (SeekToTime(target, SeekKind::Exact)) {
+        ShowCurrentFrame(); // the picture, its time, and the thumb on its place
+    }
+}
+
+bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = (modifiers & Qt::ShiftModifier) != 0;
+    if (key == Qt::Key_Space && modifiers == Qt::NoModifier) {
+        TogglePlay();
+        return true;
+    }
+    if (key == Qt::Key_Right && BtnNextKeyFrame->isEnabled()) {
+        shift ? BtnNextFrameClick() : BtnNextKeyFrameClick();
+        return true;
+    }
+    if (key == Qt::Key_Left && BtnPrvKeyFrame->isEnabled()) {
+        if (shift) {
+            StepPreviousFrame();
+        } else {
+            BtnPrvKeyFrameClick();
+        }
+        return true;
+    }
+    return false;
+}
+
+void TFrmLumaroll::BtnPrvKeyFrameClick() {
+    if (!FConverting) {
+        StepPreviousKeyFrame();
+        FocusTrackBar();
+    }
+}
+
+void TFrmLumaroll::BtnNextFrameClick() {
+    if (!FConverting) {
+        StepNextFrame();
+        FocusTrackBar();
+    }
+}
+
+void TFrmLumaroll::BtnNextKeyFrameClick() {
+    if (!FConverting) {
+        StepNextKeyFrame();
+        FocusTrackBar();
+    }
+}
+
+void TFrmLumaroll::DrawClipLabels() {
+    const QString notSet = messages_["MS_NAStr"];
+    LabelStart->setText(FClip.HasStart() ? timeText(FClip.Start()) : notSet);
+    LabelEnd->setText(FClip.HasEnd() ? timeText(FClip.End()) : notSet);
+    LabelLen->setText(FClip.IsSet() ? messages_["MS_Len"] + ": " + timeText(FClip.Length())
+                                    : notSet);
+    BtnGoToStart->setEnabled(FClip.HasStart());
+    BtnGoToEnd->setEnabled(FClip.HasEnd());
+}
+
+void TFrmLumaroll::BtnSetStartClick() {
+    if (FConverting) {
+        return;
+    }
+    StopPlayback();
+    if (FClip.SetStart(FCurrentTime)) {
+        TrackBarPlay->SetSelEnd(TrackBarPlay->value());
+    }
+    TrackBarPlay->SetSelStart(TrackBarPlay->value());
+    DrawClipLabels();
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::BtnSetEndClick() {
+    if (FConverting) {
+        return;
+    }
+    StopPlayback();
+    if (FClip.SetEnd(FCurrentTime)) {
+        TrackBarPlay->SetSelStart(TrackBarPlay->value());
+    }
+    TrackBarPlay->SetSelEnd(TrackBarPlay->value());
+    DrawClipLabels();
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::BtnGoToStartClick() {
+    if (FConverting || !FClip.HasStart()) {
+        return;
+    }
+    SeekToTime(FClip.Start(), SeekKind::ExactOrSay);
+    ShowCurrentFrame();
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::BtnGoToEndClick() {
+    if (FConverting || !FClip.HasEnd()) {
+        return;
+    }
+    SeekToTime(FClip.End(), SeekKind::ExactOrSay);
+    ShowCurrentFrame();
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::PanelPlayBkClick() {
+    FocusTrackBar();
+}
+
+void TFrmLumaroll::FocusTrackBar() {
+    if (TrackBarPlay->isEnabled() && TrackBarPlay->isVisible()) {
+        TrackBarPlay->setFocus();
+    }
+}
+
+} // namespace lumaroll

@@ -1,0 +1,102 @@
+// The preview window and the watermark dialog, as the main window opens and
+// feeds them.
+#include "app/dialogs/FrmPreveiw.h"
+#include "app/dialogs/FrmTextWatermark.h"
+#include "app/dialogs/FrmWaterMark.h"
+#include "app/main/FrmLumaroll.h"
+#include "widgets/BitmapButton.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <cmath>
+
+namespace lumaroll {
+
+void TFrmLumaroll::useTextWatermarkEditor() {
+    TextWatermarkEditor = [this](QWidget* parent, const QString& caption, int width, int height,
+                                 QImage& picture) {
+        return RunTextWatermarkEditor(parent, *dialogs_, caption, width, height, picture,
+                                      paths_.SettingsDir + "Temp/w.tmp", CurrentPackFile(),
+                                      currentLanguage_);
+    };
+}
+
+QString TFrmLumaroll::CurrentPackFile() const {
+    return currentLanguage_.isEmpty() ? QString() : paths_.LanguagesDir + currentLanguage_ + ".isl";
+}
+
+TFrmPreveiw* TFrmLumaroll::Preview() const {
+    // A closed window renders nothing more, even before it is deleted.
+    return preview_ && preview_->isVisible() ? preview_.data() : nullptr;
+}
+
+void TFrmLumaroll::ClosePreview() {
+    if (preview_) {
+        preview_->close();
+        delete preview_.data();
+    }
+}
+
+void TFrmLumaroll::RenderPreviewNow() {
+    if (TFrmPreveiw* preview = Preview(); preview != nullptr && !FLoading) {
+        preview->Render(Job());
+    }
+}
+
+void TFrmLumaroll::BtnPreviewClick() {
+    if (FConverting || !decoder_.IsOpen()) {
+        return;
+    }
+    if (TFrmPreveiw* open = Preview()) {
+        open->Render(Job());
+        return;
+    }
+    const QRect frame = frameGeometry();
+    const TPreviewWindowSetup setup{
+        .caption = BtnPreview->text(),
+        .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
+        .packFile = CurrentPackFile(),
+        .language = currentLanguage_,
+        .onRefresh = [this] { BtnPreviewClick(); },
+        .result = {
+            .request = [this] { return jobRequest(); },
+            .saveBytes = [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
+            .showFrame = {},
+            .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
+            .maxSizeChanged =
+                [this](double megabytes) {
+                    job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
+                },
+            .lossy = job_.lossy,
+            .lossyChanged =
+                [this](int level) {
+                    job_.lossy = level;
+                    RenderPreviewNow();
+                }}};
+    ClosePreview(); // one being closed
+    preview_ = new TFrmPreveiw(FFrameBitmap, setup, this);
+    preview_->Render(Job());
+    preview_->show();
+}
+
+void TFrmLumaroll::BtnWMClick() {
+    if (FConverting || !decoder_.IsOpen()) {
+        return;
+    }
+    StopPlayback();
+    const TWatermarkDialogSetup setup{.caption = BtnWM->text(),
+                                      .frame = &FFrameBitmap,
+                                      .size = job_.size,
+                                      .packFile = CurrentPackFile(),
+                                      .language = currentLanguage_,
+                                      .textEditor = TextWatermarkEditor};
+    const auto choice = RunWatermarkDialog(this, *dialogs_, messages_, setup,
+                                           {Watermark(), job_.FWMPosX, job_.FWMPosY});
+    if (!choice) {
+        return;
+    }
+    SetWatermark(choice->picture, choice->x, choice->y);
+    RenderPreviewNow();
+}
+
+} // namespace lumaroll

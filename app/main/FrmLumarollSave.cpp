@@ -1,0 +1,302 @@
+// Saving: the save request with its checks, the conversion on a job in the
+// background with the progress panel, and Cancel.
+#include "app/main/FrmLumaroll.h"
+#include "convert/output/AtomicFile.h"
+#include "convert/output/GifTarget.h"
+#include "convert/prepare/WatermarkOverlay.h"
+#include "convert/run/ConversionDriver.h"
+#include "convert/run/Defaults.h"
+#include "convert/size/SaveCheck.h"
+#include "convert/size/SizeFit.h"
+#include "convert/size/SizeRule.h"
+#include "video/DecoderFrameSource.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/ProgressBar.h"
+#include "widgets/SpinEdit.h"
+#include "widgets/TrackBar.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace lumaroll {
+
+void TFrmLumaroll::BtnSaveClick() {
+    if (FConverting) {
+        return;
+    }
+    StopPlayback();
+    const QString caption = messages_["MS_Info"];
+    if (!TrackBarPlay->isEnabled()) {
+        dialogs_->ShowInfo(this, caption, messages_["MS_InfoOpenFile"]);
+        return;
+    }
+    if (!FClip.IsSet()) {
+        dialogs_->ShowInfo(this, caption, messages_["MS_InfoSetClip"]);
+        return;
+    }
+    const TGifJob job = Job();
+    const std::int64_t estimate =
+        EstimateGifFrames(job.FClipStart, job.FClipEnd, job.FFrameDuration, job.samplingStep);
+    TSaveMessages texts;
+    texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
+    texts.InfoWH = messages_["MS_InfoWH"].toStdString();
+    texts.Continue = messages_["MS_Continue"].toStdString();
+    texts.InfoMemory = messages_["MS_InfoMemory"].toStdString();
+    const int width = job.size.width;
+    const int height = job.size.height;
+    const TMemoryCheck memory{EstimateConversionMemory(job, estimate), MachineMemory()};
+    const std::string warning =
+        SizeWarning(estimate, width, height, FMaxFrameCountAsk, FMaxWHAsk, texts, memory);
+    if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
+        return;
+    }
+    const QString fileName = AskGifName();
+    if (fileName.isEmpty()) {
+        return;
+    }
+    StartSave(job, fileName);
+}
+
+QString TFrmLumaroll::AskGifName() {
+    // The name chosen last for this video; for a video not saved from yet,
+    // its own name with .gif, in the folder of the last GIF saved (the
+    // video's own folder the first time).
+    QString offered = lastGifName_;
+    if (!videoFile_.isEmpty() && (offered.isEmpty() || lastGifVideo_ != videoFile_)) {
+        const QFileInfo video(videoFile_);
+        const QString folder =
+            lastGifName_.isEmpty() ? video.absolutePath() : QFileInfo(lastGifName_).absolutePath();
+        offered = folder + "/" + video.completeBaseName() + ".gif";
+    }
+    QString fileName = dialogs_->SaveGifFile(this, offered);
+    if (!fileName.isEmpty()) {
+        lastGifName_ = fileName;
+        lastGifVideo_ = videoFile_;
+    }
+    return fileName;
+}
+
+void TFrmLumaroll::ShowSaved(const QString& fileName, const QString& more) {
+    QString text = messages_["MS_Success"] + "\r\n" + QDir::toNativeSeparators(fileName);
+    if (!more.isEmpty()) {
+        text += "\r\n" + more;
+    }
+    switch (dialogs_->ShowSaved(this, messages_["MS_Info"], text, messages_["MS_OpenGif"],
+                                messages_["MS_OpenFolder"])) {
+    case TAfterSave::OpenGif:
+        dialogs_->OpenDocument(QUrl::fromLocalFile(fileName).toString());
+        break;
+    case TAfterSave::OpenFolder:
+        dialogs_->OpenDocument(QUrl::fromLocalFile(QFileInfo(fileName).absolutePath()).toString());
+        break;
+    case TAfterSave::Close:
+        break;
+    }
+}
+
+void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
+    if (FConverting || bytes.empty()) {
+        return;
+    }
+    StopPlayback();
+    const QString fileName = AskGifName();
+    if (fileName.isEmpty()) {
+        return;
+    }
+    // Over the size limit, the GIF is made again to fit, as Save does.
+    const TGifJob job = Job();
+    if (job.maxBytes > 0 && static_cast<std::int64_t>(bytes.size()) > job.maxBytes) {
+        StartSave(job, fileName);
+        return;
+    }
+    try {
+        RequireGifTarget(videoFile_.toStdString(), fileName.toStdString());
+        WriteFileWhole(fileName.toStdString(), bytes);
+    } catch (...) {
+        ShowSaveFailure(std::current_exception());
+        return;
+    }
+    ShowSaved(fileName);
+}
+
+void TFrmLumaroll::StartSave(const TGifJob& job, const QString& fileName) {
+    FConverting = true;
+    FCancelRequested = false;
+    clipCut_.clear();
+    LockControls(true);
+    ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
+    const int generation = ++saveGeneration_;
+    saveJob_ = std::make_unique<TBackgroundJob>(
+        TJobRequest{.kind = TJobKind::Save, .job = job, .fileName = fileName.toStdString()},
+        [this, generation, fileName](TJobResult result) {
+            // On the job's thread: the window takes the result on its own.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, fileName, result = std::move(result)]() mutable {
+                    if (generation == saveGeneration_) {
+                        SaveFinished(fileName, std::move(result));
+                    }
+                },
+                Qt::QueuedConnection);
+        });
+    saveProgress_.start();
+}
+
+void TFrmLumaroll::ShowSaveProgress() {
+    if (!saveJob_) {
+        return;
+    }
+    const TProgressReport report = saveJob_->Progress();
+    UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+}
+
+void TFrmLumaroll::endSave() {
+    saveProgress_.stop();
+    saveJob_.reset();
+    ++saveGeneration_;
+    HideProgressPanel();
+    FConverting = false;
+    FCancelRequested = false;
+    LockControls(false);
+    if (closeRequested_) {
+        closeRequested_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+void TFrmLumaroll::CancelSave() {
+    if (!saveJob_) {
+        return;
+    }
+    // The job stops at its next report and takes its temporary file with it.
+    saveJob_->Cancel();
+    endSave();
+}
+
+void TFrmLumaroll::SaveFinished(const QString& fileName, TJobResult result) {
+    endSave();
+    if (result.clipCutAt) {
+        ShowClipCut(*result.clipCutAt, Job().FClipEnd);
+    }
+    switch (result.status) {
+    case TJobResult::Status::Done:
+        if (result.fit) {
+            const QString limitText = QString::fromStdString(SizeText(Job().maxBytes));
+            const TGifJob& p = result.fit->job;
+            QString more = messages_["MS_FitChosen"]
+                               .arg(limitText)
+                               .arg(p.size.scale)
+                               .arg(p.colors)
+                               .arg(p.samplingStep);
+            if (!clipCut_.isEmpty()) {
+                more += "\r\n" + clipCut_;
+            }
+            ShowSaved(fileName, more);
+        } else {
+            ShowSaved(fileName, clipCut_);
+        }
+        break;
+    case TJobResult::Status::NoFit:
+        dialogs_->ShowError(
+            this, messages_["MS_Error"],
+            messages_["MS_NoFit"].arg(QString::fromStdString(SizeText(Job().maxBytes))));
+        break;
+    case TJobResult::Status::StartNotReached:
+        ShowSeekFailed();
+        break;
+    case TJobResult::Status::Failed:
+        if (result.failure) {
+            ShowSaveFailure(result.failure);
+        } else {
+            dialogs_->ShowError(this, messages_["MS_Error"], QString::fromStdString(result.error));
+        }
+        break;
+    case TJobResult::Status::Cancelled:
+        break;
+    }
+}
+
+void TFrmLumaroll::ShowSaveFailure(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const GifTargetError& e) {
+        const TargetProblem problem = e.problem();
+        const QString text = problem == TargetProblem::SameAsVideo ? messages_["MS_InfoSameFile"]
+                             : problem == TargetProblem::NotRegularFile
+                                 ? messages_["MS_InfoNotFile"]
+                                 : QString::fromUtf8(e.what());
+        dialogs_->ShowError(this, messages_["MS_Error"], text);
+    } catch (const std::exception& e) {
+        dialogs_->ShowError(this, messages_["MS_Error"], QString::fromUtf8(e.what()));
+    } catch (...) {
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_Error"]);
+    }
+}
+
+QString TFrmLumaroll::captionText(ProgressCaption caption) const {
+    switch (caption) {
+    case ProgressCaption::Locating:
+        return messages_["MS_Process1"];
+    case ProgressCaption::Processing:
+        return messages_["MS_Process2"];
+    case ProgressCaption::Compressing:
+        return messages_["MS_Process3"];
+    default:
+        return messages_["MS_Process4"];
+    }
+}
+
+void TFrmLumaroll::ShowProgressPanel(bool showCancel, ProgressCaption caption,
+                                     std::int64_t position, std::int64_t total) {
+    PanelState->show();
+    PanelState->raise();
+    UpdateProgress(showCancel, caption, position, total);
+}
+
+// The window's own seeks run on its thread and keep it alive through their
+// reports; a save reports from its job (ShowSaveProgress).
+bool TFrmLumaroll::Report(const TProgressReport& report) {
+    UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+    QApplication::processEvents();
+    return !FCancelRequested;
+}
+
+bool TFrmLumaroll::Advance() {
+    UpdateProgress(BtnCancel->isVisible(), FPhase, -1, -1);
+    QApplication::processEvents();
+    return !FCancelRequested;
+}
+
+void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
+                                  std::int64_t total) {
+    if (total > 0) {
+        RzProgressBar1->SetTotal(total);
+    }
+    RzProgressBar1->SetPosition(position >= 0 ? position : RzProgressBar1->Position() + 1);
+    BtnCancel->setVisible(showCancel);
+    FPhase = caption;
+    LabelWait->setText(captionText(caption));
+}
+
+void TFrmLumaroll::HideProgressPanel() {
+    PanelState->hide();
+}
+
+void TFrmLumaroll::BtnCancelClick() {
+    if (dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
+        FCancelRequested = true;
+        CancelSave();
+    }
+}
+
+} // namespace lumaroll

@@ -1,0 +1,60 @@
+#include "app/settings/Messages.h"
+
+namespace lumaroll {
+
+const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
+    static const std::vector<std::pair<const char*, const char*>> defaults = {
+        {"MS_Error", "Error"},
+        {"MS_ErrorLib", "Can not load library!"},
+        {"MS_Success", "The GIF file was created successfully."},
+        {"MS_NAStr", "N/A"},
+        {"MS_VideoWidth", "Frame Width"},
+        {"MS_VideoHeight", "Frame Height"},
+        {"MS_VideoDelay", "Frame Delay"},
+        {"MS_Info", "Information"},
+        {"MS_InfoCancel", "Really want to cancel?"},
+        {"MS_InfoFrame", "More than 1% frames, too many frames can make Gif files too large."},
+        {"MS_InfoWH", "A large width or height will make the Gif file too large and will affect "
+                      "the processing speed."},
+        {"MS_Continue", "Do you really want to continue?"},
+        {"MS_InfoSeek", "Can not seek to the point!"},
+        {"MS_InfoFileErr", "Can not open the file!"},
+        {"MS_InfoDelete", "Remove the watermark, are you sure?"},
+        {"MS_InfoSetClip", "Please set the start and end points of the video."},
+        {"MS_InfoOpenFile", "Please open a video file."},
+        {"MS_Process1", "Locating......"},
+        {"MS_Process2", "Processing......"},
+        {"MS_Process3", "Compressing......"},
+        {"MS_Process4", "Saving......"},
+        {"MS_Len", "Length"},
+        {"MS_InfoSameFile", "The GIF can not be saved over the video it is made from."},
+        {"MS_InfoNotFile", "The GIF can only be saved as a regular file."},
+        {"MS_FileStill", "Can not open the file! It is a still picture, not a video."},
+        {"MS_FileAudio", "Can not open the file! It holds sound but no video."},
+        {"MS_FileNoLength", "Can not open the file! It does not say how long it is."},
+        {"MS_FileNotRegular", "Can not open the file! It is not a regular file."},
+        {"MS_ClipCut", "The video could not be read past %1: the GIF holds the clip only up to "
+                       "there (%2% of it, which ends at %3)."},
+        {"MS_OpenGif", "Open the GIF"},
+        {"MS_OpenFolder", "Open its folder"},
+        {"MS_FitChosen", "Made to fit %1: scale %2%, %3 colours, 1 frame in %4."},
+        {"MS_NoFit", "Even at the smallest settings (half the scale, 16 colours, every 10th "
+                     "frame) the GIF is larger than %1. Nothing was written."},
+        {"MS_InfoMemory", "This GIF will take about 1% MB of memory while it is made, more than "
+                          "half of this computer's memory."},
+    };
+    return defaults;
+}
+
+TMessages::TMessages() {
+    ResetToEnglish();
+}
+
+void TMessages::ResetToEnglish() {
+    texts_.clear();
+    for (const auto& [key, text] : Defaults()) {
+        texts_[QString::fromLatin1(key)] = QString::fromUtf8(text);
+    }
+}
+
+} // namespace lumaroll
