@@ -203,8 +203,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
             const std::string& text = value();
             const int number = parseInt(a, text, option->min, option->max);
             if (option->allowed && !option->allowed(number)) {
-                throw UsageError{a + " must be one of " + allowedValues(*option) + " (got \"" +
-                                 text + "\")"};
+                std::string message = a + " must be one of ";
+                message.append(allowedValues(*option))
+                    .append(" (got \"")
+                    .append(text)
+                    .append("\")");
+                throw UsageError{message};
             }
             option->set(o.gif, number);
         } else if (a == "--size") {
