@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
     total.start();
     meter.start();
     window.BtnGoToEndClick();
+    while (window.Seeking()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const qint64 seekGap = meter.stop();
     std::printf("(at %s)\n", qPrintable(window.LabelPTS->text()));
     std::printf("Go To End at 10 s into one 20 s key-frame interval: %.2f s, longest gap %lld ms\n",

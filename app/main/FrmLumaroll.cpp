@@ -92,7 +92,8 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
-    // A save still running stops first; its file is not written.
+    // A seek or a save still running stops first; a save's file is not written.
+    stopSeek();
     saveJob_.reset();
     shadow_.reset();
     ClosePreview();
@@ -200,7 +201,7 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     if (watched == LabelLanguage || watched == ImageLanguage) {
-        if (!FConverting) {
+        if (!Busy()) {
             PopupMenuLanguage->popup(
                 ImageLanguage->mapToGlobal(QPoint(-1, ImageLanguage->height() + 1)));
         }
@@ -253,6 +254,7 @@ void TFrmLumaroll::EnableVideoControls(bool enable) {
 }
 
 void TFrmLumaroll::Terminate() {
+    stopSeek();
     CancelSave();
     SaveSettings();
     close();
@@ -261,6 +263,7 @@ void TFrmLumaroll::Terminate() {
 void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     // A running conversion is never torn down: the user is asked whether to
     // cancel it, and the window closes once the cancel is done.
+    stopSeek();
     if (FConverting) {
         if (FCancelRequested ||
             !dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
@@ -319,7 +322,7 @@ void TFrmLumaroll::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFrmLumaroll::dragEnterEvent(QDragEnterEvent* event) {
-    if (!FConverting && event->mimeData()->hasUrls() &&
+    if (!Busy() && event->mimeData()->hasUrls() &&
         event->mimeData()->urls().first().isLocalFile()) {
         event->acceptProposedAction();
     }
@@ -327,7 +330,7 @@ void TFrmLumaroll::dragEnterEvent(QDragEnterEvent* event) {
 
 void TFrmLumaroll::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (!FConverting && !urls.isEmpty() && urls.first().isLocalFile()) {
+    if (!Busy() && !urls.isEmpty() && urls.first().isLocalFile()) {
         event->acceptProposedAction();
         LoadVideo(urls.first().toLocalFile());
     }

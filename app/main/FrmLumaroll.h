@@ -20,11 +20,13 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -119,6 +121,12 @@ public:
     // The language pack in force, "" for the built-in English.
     QString CurrentPackFile() const;
     bool Converting() const { return FConverting; }
+    // An exact seek of the player (Go To Start, Go To End) runs on a thread
+    // of its own, the window staying free meanwhile.
+    bool Seeking() const { return seeking_; }
+    // A save or a seek is running: the handlers that would start another
+    // one or use the decoder do nothing.
+    bool Busy() const { return FConverting || seeking_; }
 
     TMessages& Messages() { return messages_; }
     const TAppPaths& Paths() const { return paths_; }
@@ -186,6 +194,11 @@ private:
     // exact picture, telling the user when that fails.
     enum class SeekKind { Fast, Exact, ExactOrSay };
     bool SeekToTime(std::int64_t target, SeekKind kind);
+    // The exact seek of Go To Start and Go To End, in the background.
+    void SeekExactInBackground(std::int64_t target);
+    void seekDone(bool reached);
+    // Stops a running background seek and waits for it.
+    void stopSeek();
 
     // The player view (FrmLumarollPlayer.cpp).
     void ShowCurrentFrame();
@@ -379,6 +392,10 @@ private:
     std::unique_ptr<TBackgroundJob> saveJob_;
     QTimer saveProgress_;
     int saveGeneration_ = 0;
+    // The player's exact seek in the background (see Seeking()).
+    std::thread seekThread_;
+    std::atomic<bool> seekCancel_{false};
+    bool seeking_ = false;
 };
 
 } // namespace lumaroll

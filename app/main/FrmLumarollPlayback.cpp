@@ -28,7 +28,7 @@ void TFrmLumaroll::TogglePlay() {
 }
 
 void TFrmLumaroll::StartPlayback() {
-    if (Playing() || FConverting || !decoder_.IsOpen() || !BtnPlay->isEnabled()) {
+    if (Playing() || Busy() || !decoder_.IsOpen() || !BtnPlay->isEnabled()) {
         return;
     }
     scrubTimer_.stop();

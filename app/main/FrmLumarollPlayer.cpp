@@ -47,7 +47,7 @@ QString timeText(std::int64_t t) {
 } // namespace
 
 void TFrmLumaroll::BtnOpenClick() {
-    if (FConverting) {
+    if (Busy()) {
         return;
     }
     StopPlayback();
@@ -92,7 +92,7 @@ QString TFrmLumaroll::refusalText(int result) const {
 }
 
 void TFrmLumaroll::LoadVideo(const QString& fileName) {
-    if (FConverting) {
+    if (Busy()) {
         return;
     }
     const int result = OpenVideoFile(fileName);
@@ -134,7 +134,7 @@ void TFrmLumaroll::StepNextFrame() {
 
 void TFrmLumaroll::StepPreviousFrame() {
     StopPlayback();
-    if (!FConverting && decoder_.PreviousFrame()) {
+    if (!Busy() && decoder_.PreviousFrame()) {
         ShowCurrentFrame();
     }
 }
@@ -285,7 +285,7 @@ void TFrmLumaroll::SyncTrackBar(std::int64_t t) {
 }
 
 void TFrmLumaroll::TrackBarPlayChange() {
-    if (FLoading || FSyncingTrackBar || !TrackBarPlay->isEnabled() ||
+    if (FLoading || FSyncingTrackBar || seeking_ || !TrackBarPlay->isEnabled() ||
         TrackBarPlay->value() == FLastTrackPos) {
         return;
     }
@@ -322,7 +322,7 @@ void TFrmLumaroll::TrackBarPlayChange() {
 
 void TFrmLumaroll::FinishScrub() {
     scrubTimer_.stop();
-    if (!scrubTarget_ || FConverting || !decoder_.IsOpen()) {
+    if (!scrubTarget_ || Busy() || !decoder_.IsOpen()) {
         scrubTarget_.reset();
         return;
     }
@@ -358,21 +358,21 @@ bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers)
 }
 
 void TFrmLumaroll::BtnPrvKeyFrameClick() {
-    if (!FConverting) {
+    if (!Busy()) {
         StepPreviousKeyFrame();
         FocusTrackBar();
     }
 }
 
 void TFrmLumaroll::BtnNextFrameClick() {
-    if (!FConverting) {
+    if (!Busy()) {
         StepNextFrame();
         FocusTrackBar();
     }
 }
 
 void TFrmLumaroll::BtnNextKeyFrameClick() {
-    if (!FConverting) {
+    if (!Busy()) {
         StepNextKeyFrame();
         FocusTrackBar();
     }
@@ -389,7 +389,7 @@ void TFrmLumaroll::DrawClipLabels() {
 }
 
 void TFrmLumaroll::BtnSetStartClick() {
-    if (FConverting) {
+    if (Busy()) {
         return;
     }
     StopPlayback();
@@ -402,7 +402,7 @@ void TFrmLumaroll::BtnSetStartClick() {
 }
 
 void TFrmLumaroll::BtnSetEndClick() {
-    if (FConverting) {
+    if (Busy()) {
         return;
     }
     StopPlayback();
@@ -415,21 +415,64 @@ void TFrmLumaroll::BtnSetEndClick() {
 }
 
 void TFrmLumaroll::BtnGoToStartClick() {
-    if (FConverting || !FClip.HasStart()) {
+    if (Busy() || !FClip.HasStart()) {
         return;
     }
-    SeekToTime(FClip.Start(), SeekKind::ExactOrSay);
+    SeekExactInBackground(FClip.Start());
+}
+
+void TFrmLumaroll::BtnGoToEndClick() {
+    if (Busy() || !FClip.HasEnd()) {
+        return;
+    }
+    SeekExactInBackground(FClip.End());
+}
+
+void TFrmLumaroll::SeekExactInBackground(std::int64_t target) {
+    StopPlayback();
+    seeking_ = true;
+    seekCancel_ = false;
+    const double frameMs = FFrameDuration;
+    // Until it is done the window leaves the decoder alone: every handler
+    // that would use it asks Busy() first.
+    seekThread_ = std::thread([this, target, frameMs] {
+        struct StopSink final : ProgressSink {
+            explicit StopSink(const std::atomic<bool>& stop) : stop_(stop) {}
+            bool Report(const TProgressReport&) override { return !stop_; }
+            bool Advance() override { return !stop_; }
+            const std::atomic<bool>& stop_;
+        } sink(seekCancel_);
+        const bool reached = lumaroll::SeekToTime(decoder_, target,
+                                                  {.accurate = true,
+                                                   .showError = false,
+                                                   .showProgress = false,
+                                                   .frameDurationMs = frameMs},
+                                                  &sink);
+        QMetaObject::invokeMethod(
+            this, [this, reached] { seekDone(reached); }, Qt::QueuedConnection);
+    });
+}
+
+void TFrmLumaroll::seekDone(bool reached) {
+    if (!seeking_) {
+        return; // stopped meanwhile
+    }
+    seekThread_.join();
+    seeking_ = false;
+    if (!reached) {
+        ShowSeekFailed();
+    }
     ShowCurrentFrame();
     FocusTrackBar();
 }
 
-void TFrmLumaroll::BtnGoToEndClick() {
-    if (FConverting || !FClip.HasEnd()) {
+void TFrmLumaroll::stopSeek() {
+    if (!seeking_) {
         return;
     }
-    SeekToTime(FClip.End(), SeekKind::ExactOrSay);
-    ShowCurrentFrame();
-    FocusTrackBar();
+    seekCancel_ = true;
+    seekThread_.join();
+    seeking_ = false;
 }
 
 void TFrmLumaroll::PanelPlayBkClick() {

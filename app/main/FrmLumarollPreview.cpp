@@ -44,7 +44,7 @@ void TFrmLumaroll::RenderPreviewNow() {
 }
 
 void TFrmLumaroll::BtnPreviewClick() {
-    if (FConverting || !decoder_.IsOpen()) {
+    if (Busy() || !decoder_.IsOpen()) {
         return;
     }
     if (TFrmPreveiw* open = Preview()) {
@@ -80,7 +80,7 @@ void TFrmLumaroll::BtnPreviewClick() {
 }
 
 void TFrmLumaroll::BtnWMClick() {
-    if (FConverting || !decoder_.IsOpen()) {
+    if (Busy() || !decoder_.IsOpen()) {
         return;
     }
     StopPlayback();

@@ -31,7 +31,7 @@
 namespace lumaroll {
 
 void TFrmLumaroll::BtnSaveClick() {
-    if (FConverting) {
+    if (Busy()) {
         return;
     }
     StopPlayback();
@@ -105,7 +105,7 @@ void TFrmLumaroll::ShowSaved(const QString& fileName, const QString& more) {
 }
 
 void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
-    if (FConverting || bytes.empty()) {
+    if (Busy() || bytes.empty()) {
         return;
     }
     StopPlayback();

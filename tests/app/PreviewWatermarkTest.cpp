@@ -118,6 +118,9 @@ private:
         }
         f.BtnSetEndClick();
         f.BtnGoToStartClick();
+        if (!QTest::qWaitFor([&f] { return !f.Seeking(); })) {
+            return {};
+        }
         w.dialogs->saveAnswer = path(name);
         if (!test::saveAndWait(f)) {
             return {};
