@@ -13,6 +13,7 @@
 #include "video/ClipMarks.h"
 #include "video/ProgressSink.h"
 #include "video/VideoDecoder.h"
+#include "video/VideoOpen.h"
 
 #include <QList>
 #include <QPixmap>
@@ -182,9 +183,9 @@ private:
     void EnableVideoControls(bool enable);
 
     // Opening and stepping (FrmLumarollPlayer.cpp).
-    int OpenVideoFile(const QString& fileName);
+    OpenResult OpenVideoFile(const QString& fileName);
     // The message for a file OpenVideoFile refused, by what it is.
-    QString refusalText(int result) const;
+    QString refusalText(OpenResult result) const;
     void AfterVideoOpened();
     void StepNextFrame();
     void StepNextKeyFrame();

@@ -65,10 +65,10 @@ void TFrmLumaroll::BtnOpenClick() {
     LoadVideo(file);
 }
 
-int TFrmLumaroll::OpenVideoFile(const QString& fileName) {
+OpenResult TFrmLumaroll::OpenVideoFile(const QString& fileName) {
     // Opened aside first: a file that is refused leaves the open video open.
     TVideoDecoder candidate;
-    const int result = lumaroll::OpenVideoFile(candidate, fileName.toStdString());
+    const OpenResult result = lumaroll::OpenVideoFile(candidate, fileName.toStdString());
     if (result == OpenUsable) {
         ResetPlayer();
         decoder_.Swap(candidate);
@@ -76,7 +76,7 @@ int TFrmLumaroll::OpenVideoFile(const QString& fileName) {
     return result;
 }
 
-QString TFrmLumaroll::refusalText(int result) const {
+QString TFrmLumaroll::refusalText(OpenResult result) const {
     switch (result) {
     case OpenStillImage:
         return messages_["MS_FileStill"];
@@ -95,7 +95,7 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
     if (Busy()) {
         return;
     }
-    const int result = OpenVideoFile(fileName);
+    const OpenResult result = OpenVideoFile(fileName);
     if (result != OpenUsable) {
         dialogs_->ShowError(this, messages_["MS_Error"], refusalText(result));
         return;
