@@ -114,9 +114,11 @@ const RgbaImage& TFrmLumaroll::Watermark() const {
 }
 
 void TFrmLumaroll::SetWatermark(const RgbaImage& picture, int x, int y) {
-    job_.watermark = std::make_shared<const RgbaImage>(picture);
+    // (picture may be the job's own: the new one is made before the old goes.)
+    auto mark = std::make_shared<const RgbaImage>(picture);
+    job_.watermark = std::move(mark);
     watermarkChanged_ = true;
-    watermarkRemoved_ = !WatermarkPresent(picture);
+    watermarkRemoved_ = !job_.HasWatermark();
     job_.FWMPosX = x;
     job_.FWMPosY = y;
     LabelPos->setText(QString("X: %1  Y: %2").arg(x).arg(y));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace lumaroll {
@@ -185,6 +186,10 @@ std::string oneDecimal(double value) {
 
 TSizeFit FitGifToSize(TFrameSource& source, const TGifJob& job, const std::string& fileName,
                       ProgressSink& sink, const std::function<void(const std::string&)>& note) {
+    // Smaller scales go through the size rule, which needs the video's size.
+    if (job.videoWidth <= 0 || job.videoHeight <= 0) {
+        throw std::invalid_argument("a size limit needs the video's size");
+    }
     return Fitter(source, job, fileName, sink, note).Run();
 }
 

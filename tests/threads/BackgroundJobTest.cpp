@@ -14,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <dirent.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -58,6 +60,8 @@ protected:
         r.kind = kind;
         TGifJob& job = r.job;
         job.videoFile = dir_->file("clip.mp4");
+        job.videoWidth = 320;
+        job.videoHeight = 240;
         job.size = {.scale = 100, .custom = false, .stretch = true, .width = 320, .height = 240};
         job.samplingStep = 1;
         job.colors = 64;
@@ -159,6 +163,62 @@ TEST_F(BackgroundJob, ACancelAtAnyMomentLeavesNothingBehind) {
     { TBackgroundJob job(request(TJobKind::Convert), results.sink()); }
     EXPECT_LE(results.results.size(), 1u);
     EXPECT_EQ(threadCount(), before);
+}
+
+TEST_F(BackgroundJob, ASaveWritesTheConversionsBytesOrNothing) {
+    Results converted;
+    {
+        TBackgroundJob job(request(TJobKind::Convert), converted.sink());
+        ASSERT_TRUE(converted.wait());
+    }
+    ASSERT_EQ(converted.results[0].status, TJobResult::Status::Done);
+    // Every file of a folder, hidden temporary files too.
+    const auto filesIn = [](const std::string& folder) {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
+                                                      std::filesystem::directory_iterator()));
+    };
+    test::TempDir out;
+    TJobRequest save = request(TJobKind::Save);
+    save.fileName = out.file("saved.gif");
+    Results saved;
+    {
+        TBackgroundJob job(save, saved.sink());
+        ASSERT_TRUE(saved.wait());
+        EXPECT_EQ(job.Progress().phase, ProgressCaption::Saving);
+    }
+    ASSERT_EQ(saved.results[0].status, TJobResult::Status::Done);
+    EXPECT_EQ(test::readFile(save.fileName),
+              std::string(converted.results[0].bytes.begin(), converted.results[0].bytes.end()));
+
+    // With a size limit the save fits the GIF and says what it chose.
+    save.job.maxBytes = static_cast<std::int64_t>(converted.results[0].bytes.size()) / 2;
+    save.fileName = out.file("fitted.gif");
+    Results fitted;
+    {
+        TBackgroundJob job(save, fitted.sink());
+        ASSERT_TRUE(fitted.wait());
+    }
+    ASSERT_EQ(fitted.results[0].status, TJobResult::Status::Done) << fitted.results[0].error;
+    ASSERT_TRUE(fitted.results[0].fit);
+    EXPECT_LE(fitted.results[0].fit->bytes, save.job.maxBytes);
+    EXPECT_LT(fitted.results[0].fit->job.size.scale, save.job.size.scale);
+
+    // Cancelled at any moment: no file, no temporary file.
+    save.job.maxBytes = 0;
+    save.fileName = out.file("cancelled.gif");
+    for (const int afterMs : {0, 20, 150}) {
+        Results cancelled;
+        {
+            TBackgroundJob job(save, cancelled.sink());
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            job.Cancel();
+        }
+        if (cancelled.results.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(save.fileName)) << afterMs << " ms";
+        }
+        std::remove(save.fileName.c_str());
+        EXPECT_EQ(filesIn(out.path()), 2u) << "only the two GIFs saved before, at " << afterMs;
+    }
 }
 
 TEST_F(BackgroundJob, AVideoThatCannotBeOpenedFails) {
