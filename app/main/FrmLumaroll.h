@@ -21,7 +21,6 @@
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
-#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -198,7 +197,7 @@ private:
     // The exact seek of Go To Start and Go To End, in the background.
     void SeekExactInBackground(std::int64_t target);
     void seekDone(bool reached);
-    // Stops a running background seek and waits for it.
+    // Waits for a running background seek to end, and forgets its result.
     void stopSeek();
 
     // The player view (FrmLumarollPlayer.cpp).
@@ -395,7 +394,6 @@ private:
     int saveGeneration_ = 0;
     // The player's exact seek in the background (see Seeking()).
     std::thread seekThread_;
-    std::atomic<bool> seekCancel_{false};
     bool seeking_ = false;
 };
 

@@ -431,23 +431,15 @@ void TFrmLumaroll::BtnGoToEndClick() {
 void TFrmLumaroll::SeekExactInBackground(std::int64_t target) {
     StopPlayback();
     seeking_ = true;
-    seekCancel_ = false;
     const double frameMs = FFrameDuration;
     // Until it is done the window leaves the decoder alone: every handler
     // that would use it asks Busy() first.
     seekThread_ = std::thread([this, target, frameMs] {
-        struct StopSink final : ProgressSink {
-            explicit StopSink(const std::atomic<bool>& stop) : stop_(stop) {}
-            bool Report(const TProgressReport&) override { return !stop_; }
-            bool Advance() override { return !stop_; }
-            const std::atomic<bool>& stop_;
-        } sink(seekCancel_);
         const bool reached = lumaroll::SeekToTime(decoder_, target,
                                                   {.accurate = true,
                                                    .showError = false,
                                                    .showProgress = false,
-                                                   .frameDurationMs = frameMs},
-                                                  &sink);
+                                                   .frameDurationMs = frameMs});
         QMetaObject::invokeMethod(
             this, [this, reached] { seekDone(reached); }, Qt::QueuedConnection);
     });
@@ -470,7 +462,7 @@ void TFrmLumaroll::stopSeek() {
     if (!seeking_) {
         return;
     }
-    seekCancel_ = true;
+    // A seek cannot be stopped half way; it ends at its picture.
     seekThread_.join();
     seeking_ = false;
 }
