@@ -103,7 +103,7 @@ TFrmLumaroll::~TFrmLumaroll() {
 }
 
 void TFrmLumaroll::FormCreate() {
-    FSyncingTrackBar = FLoading = FConverting = FCancelRequested = false;
+    FSyncingTrackBar = FLoading = FConverting = false;
     FVideoWidth = FVideoHeight = -1;
     FFrameDuration = -1.0;
     FFrameBitmap = {};
@@ -265,8 +265,7 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     // cancel it, and the window closes once the cancel is done.
     stopSeek();
     if (FConverting) {
-        if (FCancelRequested ||
-            !dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
+        if (!dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
             event->ignore();
             return;
         }

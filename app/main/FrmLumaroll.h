@@ -50,7 +50,7 @@ class TJobBindings;
 // buttons to open a video, save a GIF and get help. Long operations run on
 // this thread and keep the window alive by processing pending events; the
 // window implements the progress panel for them.
-class TFrmLumaroll : public QWidget, public ProgressSink {
+class TFrmLumaroll : public QWidget {
     Q_OBJECT
 public:
     // paths: where the settings and language packs are (the program's own
@@ -76,12 +76,10 @@ public:
     // the conversion has unwound.
     void Terminate();
 
-    // ProgressSink, for the seek and the conversion: the progress panel,
-    // and whether Cancel was confirmed.
-    bool Report(const TProgressReport& report) override;
-    bool Advance() override;
-    void ShowSeekFailed() override;
-    void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) override;
+    // An exact seek did not reach its picture; a save held only part of
+    // its clip (kept for the success message).
+    void ShowSeekFailed();
+    void ShowClipCut(std::int64_t reached, std::int64_t clipEnd);
 
     // Handlers, public so that tests can drive them as a user would.
     void BtnSysMinSizeClick();
@@ -190,9 +188,9 @@ private:
     void StepNextKeyFrame();
     void StepPreviousFrame();
     void StepPreviousKeyFrame();
-    // How the window seeks: to a key frame near the target, or to the
-    // exact picture, telling the user when that fails.
-    enum class SeekKind { Fast, Exact, ExactOrSay };
+    // How the window seeks on its own thread: to a key frame near the
+    // target, or to the exact picture.
+    enum class SeekKind { Fast, Exact };
     bool SeekToTime(std::int64_t target, SeekKind kind);
     // The exact seek of Go To Start and Go To End, in the background.
     void SeekExactInBackground(std::int64_t target);
@@ -228,7 +226,7 @@ private:
     // the window locked and the progress panel up.
     void StartSave(const TGifJob& job, const QString& fileName);
     void ShowSaveProgress();
-    void SaveFinished(const QString& fileName, TJobResult result);
+    void SaveFinished(const QString& fileName, const TGifJob& saved, TJobResult result);
     // Stops a running save at once; no file is left.
     void CancelSave();
     void endSave();
@@ -361,8 +359,6 @@ private:
 
     bool FLoading = false;
     bool FConverting = false;
-    bool FCancelRequested = false;
-    ProgressCaption FPhase = ProgressCaption::Locating; // the phase on show
     bool FSyncingTrackBar = false;
     int FVideoWidth = -1;
     int FVideoHeight = -1;

@@ -182,11 +182,10 @@ void TFrmLumaroll::StepPreviousKeyFrame() {
 bool TFrmLumaroll::SeekToTime(std::int64_t target, SeekKind kind) {
     StopPlayback();
     return lumaroll::SeekToTime(decoder_, target,
-                                {.accurate = kind != SeekKind::Fast,
-                                 .showError = kind == SeekKind::ExactOrSay,
+                                {.accurate = kind == SeekKind::Exact,
+                                 .showError = false,
                                  .showProgress = false,
-                                 .frameDurationMs = FFrameDuration},
-                                this);
+                                 .frameDurationMs = FFrameDuration});
 }
 
 void TFrmLumaroll::ShowSeekFailed() {

@@ -16,7 +16,6 @@
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -131,20 +130,19 @@ void TFrmLumaroll::SaveGifBytes(const std::vector<std::uint8_t>& bytes) {
 
 void TFrmLumaroll::StartSave(const TGifJob& job, const QString& fileName) {
     FConverting = true;
-    FCancelRequested = false;
     clipCut_.clear();
     LockControls(true);
     ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
     const int generation = ++saveGeneration_;
     saveJob_ = std::make_unique<TBackgroundJob>(
         TJobRequest{.kind = TJobKind::Save, .job = job, .fileName = fileName.toStdString()},
-        [this, generation, fileName](TJobResult result) {
+        [this, generation, fileName, job](TJobResult result) {
             // On the job's thread: the window takes the result on its own.
             QMetaObject::invokeMethod(
                 this,
-                [this, generation, fileName, result = std::move(result)]() mutable {
+                [this, generation, fileName, job, result = std::move(result)]() mutable {
                     if (generation == saveGeneration_) {
-                        SaveFinished(fileName, std::move(result));
+                        SaveFinished(fileName, job, std::move(result));
                     }
                 },
                 Qt::QueuedConnection);
@@ -166,7 +164,6 @@ void TFrmLumaroll::endSave() {
     ++saveGeneration_;
     HideProgressPanel();
     FConverting = false;
-    FCancelRequested = false;
     LockControls(false);
     if (closeRequested_) {
         closeRequested_ = false;
@@ -183,15 +180,15 @@ void TFrmLumaroll::CancelSave() {
     endSave();
 }
 
-void TFrmLumaroll::SaveFinished(const QString& fileName, TJobResult result) {
+void TFrmLumaroll::SaveFinished(const QString& fileName, const TGifJob& saved, TJobResult result) {
     endSave();
     if (result.clipCutAt) {
-        ShowClipCut(*result.clipCutAt, Job().FClipEnd);
+        ShowClipCut(*result.clipCutAt, saved.FClipEnd);
     }
+    const QString limitText = QString::fromStdString(SizeText(saved.maxBytes));
     switch (result.status) {
     case TJobResult::Status::Done:
         if (result.fit) {
-            const QString limitText = QString::fromStdString(SizeText(Job().maxBytes));
             const TGifJob& p = result.fit->job;
             QString more = messages_["MS_FitChosen"]
                                .arg(limitText)
@@ -207,9 +204,7 @@ void TFrmLumaroll::SaveFinished(const QString& fileName, TJobResult result) {
         }
         break;
     case TJobResult::Status::NoFit:
-        dialogs_->ShowError(
-            this, messages_["MS_Error"],
-            messages_["MS_NoFit"].arg(QString::fromStdString(SizeText(Job().maxBytes))));
+        dialogs_->ShowError(this, messages_["MS_Error"], messages_["MS_NoFit"].arg(limitText));
         break;
     case TJobResult::Status::StartNotReached:
         ShowSeekFailed();
@@ -263,20 +258,6 @@ void TFrmLumaroll::ShowProgressPanel(bool showCancel, ProgressCaption caption,
     UpdateProgress(showCancel, caption, position, total);
 }
 
-// The window's own seeks run on its thread and keep it alive through their
-// reports; a save reports from its job (ShowSaveProgress).
-bool TFrmLumaroll::Report(const TProgressReport& report) {
-    UpdateProgress(report.cancellable, report.phase, report.position, report.total);
-    QApplication::processEvents();
-    return !FCancelRequested;
-}
-
-bool TFrmLumaroll::Advance() {
-    UpdateProgress(BtnCancel->isVisible(), FPhase, -1, -1);
-    QApplication::processEvents();
-    return !FCancelRequested;
-}
-
 void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
                                   std::int64_t total) {
     if (total > 0) {
@@ -284,7 +265,6 @@ void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std:
     }
     RzProgressBar1->SetPosition(position >= 0 ? position : RzProgressBar1->Position() + 1);
     BtnCancel->setVisible(showCancel);
-    FPhase = caption;
     LabelWait->setText(captionText(caption));
 }
 
@@ -294,7 +274,6 @@ void TFrmLumaroll::HideProgressPanel() {
 
 void TFrmLumaroll::BtnCancelClick() {
     if (dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
-        FCancelRequested = true;
         CancelSave();
     }
 }

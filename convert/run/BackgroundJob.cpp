@@ -16,24 +16,18 @@ public:
     explicit Sink(TBackgroundJob& job) : job_(job) {}
 
     bool Report(const TProgressReport& report) override {
-        {
-            const std::lock_guard lock(job_.progressMutex_);
-            TProgressReport& shown = job_.progress_;
-            shown.phase = report.phase;
-            shown.cancellable = report.cancellable;
-            shown.position = report.position;
-            if (report.total > 0) {
-                shown.total = report.total;
-                phase_ = report.phase;
-            }
+        const std::lock_guard lock(job_.progressMutex_);
+        TProgressReport& shown = job_.progress_;
+        shown.phase = report.phase;
+        shown.cancellable = report.cancellable;
+        shown.position = report.position;
+        if (report.total > 0) {
+            shown.total = report.total;
+            phase_ = report.phase;
         }
         // Only the frames' phase moves the percentage; the others are short.
         if (report.phase == ProgressCaption::Processing && phase_ == report.phase) {
-            std::int64_t total = 1;
-            {
-                const std::lock_guard lock(job_.progressMutex_);
-                total = std::max<std::int64_t>(job_.progress_.total, 1);
-            }
+            const std::int64_t total = std::max<std::int64_t>(shown.total, 1);
             job_.percent_ =
                 static_cast<int>(std::clamp<std::int64_t>(report.position * 100 / total, 0, 99));
         }
