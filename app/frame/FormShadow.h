@@ -2,55 +2,53 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPointer>
-#include <QWidget>
+#include <QRegion>
+
+class QPainter;
 
 namespace lumaroll {
 
-// The soft grey halo around the borderless main window: a frameless,
-// see-through window that lets every click through, lies 16 pixels up and
-// to the left of its owner, just behind it, and follows it as it moves,
-// shows, hides, minimizes and restores (an event filter on the owner). Its
-// picture is redrawn only when the owner's size changes. Where the desktop
-// cannot show see-through windows (no compositing manager on X11, or a
-// platform that does not let programs place windows, such as Wayland), no
-// halo is shown and nothing else changes.
-class TFormShadow : public QWidget {
-    Q_OBJECT
+// The soft halo around the borderless main window, drawn by the window
+// itself in a see-through margin of kMargin pixels on every side (as
+// client-side decorations draw their shadows), so it is raised, moved and
+// minimized with the window and never left behind. This class makes the
+// picture: the window's shape, white, blurred, the part under the window
+// cleared, the colour premultiplied by the result. It is redrawn only when
+// the shape changes; a new colour only composes it again.
+class TFormShadow {
 public:
     static constexpr int kMargin = 16;
+    // Blur passes: enough for the halo to fade out over the margin.
+    static constexpr int kPasses = 4;
 
-    TFormShadow();
-    ~TFormShadow() override;
-
-    void SetOwnerForm(QWidget* owner);
-    void SetShadowVisible(bool on);
+    // The owner's shape, in its own coordinates (0, 0 at the owner's
+    // top-left); the halo picture is kMargin larger on every side.
+    void SetOwnerShape(const QRegion& shape, QSize ownerSize);
+    void SetShadowVisible(bool on) { FShadowShown = on; }
+    bool ShadowVisible() const { return FShadowShown; }
+    // The halo's colour; its alpha scales the halo's strength.
     void ApplyShadowColor(const QColor& color);
-    const QImage& Bitmap() const { return FBitmap; }
+    // The picture (premultiplied alpha), rebuilt first where needed.
+    const QImage& Bitmap();
+    // Draws the halo with its top-left at (0, 0), when it is shown.
+    void Paint(QPainter& painter);
 
-    // Three in-place passes (r = 1, 2, 3) over blue, green and red: each
-    // pixel becomes the quarter of the sum of the four pixels r away
-    // diagonally, coordinates clamped to the picture, rows top to bottom and
-    // pixels left to right (so the rows above are already blurred).
-    static void BlurShadow(QImage& bitmap);
+    // In-place passes r = 1 ... passes over blue, green and red: each pixel
+    // becomes the quarter of the sum of the four pixels r away diagonally,
+    // coordinates clamped to the picture, rows top to bottom and pixels left
+    // to right (so the rows above are already blurred).
+    static void BlurShadow(QImage& bitmap, int passes = 3);
     // Premultiplies the colour by each pixel's alpha (x * a div 255), the
-    // alpha first taken from the blue byte when takeAlpha.
+    // alpha first taken from the blue byte (scaled by the colour's own
+    // alpha) when takeAlpha.
     static void ComposeShadow(QImage& bitmap, const QColor& color, bool takeAlpha);
-    // Whether this desktop can show the halo.
-    static bool Available();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Places, redraws, shows or hides the halo after the owner changed.
-    void PokeOwner();
     void RebuildShadow();
 
-    QPointer<QWidget> FOwnerForm;
     bool FShadowShown = false;
     QColor FShadowColor = Qt::black;
+    QRegion FShape;
     QImage FBitmap; // blue, green, red, alpha per pixel
     bool FDirty = true;
 };

@@ -1,5 +1,6 @@
 #include "app/frame/Skin.h"
 
+#include <QPainter>
 #include <array>
 #include <cmath>
 
@@ -82,6 +83,25 @@ QRegion SkinShape(int width, int height) {
         }
     }
     return shape;
+}
+
+QImage SeeThroughSkin(const QImage& painted, const QRegion& shape) {
+    QImage picture(painted.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setClipRegion(shape);
+        p.drawImage(0, 0, painted);
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (row[x] == kSkinKeyColor) {
+                row[x] = 0;
+            }
+        }
+    }
+    return picture;
 }
 
 } // namespace lumaroll

@@ -24,5 +24,9 @@ QImage ApplySkin(const QImage& skin, int width, int height);
 // (right and bottom exclusive) with corners rounded by a 9 x 9 ellipse, so
 // the skin's one-pixel outer ring stays outside on all four sides.
 QRegion SkinShape(int width, int height);
+// The painted frame as the window shows it: every pixel outside shape, and
+// any pixel of the skin's magenta key colour, fully transparent.
+QImage SeeThroughSkin(const QImage& painted, const QRegion& shape);
+constexpr QRgb kSkinKeyColor = 0xFFFF00FFu;
 
 } // namespace lumaroll

@@ -1,6 +1,9 @@
 #include "app/main/FrmLumaroll.h"
 
+#include "app/frame/Anchors.h"
+#include "app/frame/Desktop.h"
 #include "app/frame/FormShadow.h"
+#include "app/frame/FrameDrag.h"
 #include "app/main/JobBindings.h"
 #include "app/settings/Links.h"
 #include "video/FramePlayer.h"
@@ -32,7 +35,6 @@ namespace lumaroll {
 namespace {
 
 const char* kStyle = R"(
-QWidget#FrmLumaroll { background: rgb(224, 232, 241); }
 QLabel, QCheckBox { color: rgb(19, 119, 189); }
 QLabel#LabelFormTop { background: transparent; }
 QLabel#LabelTitle { color: white; font-weight: bold; font-size: 15px; }
@@ -65,7 +67,7 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
     setObjectName("FrmLumaroll");
     setWindowTitle("Lumaroll");
     setWindowIcon(QIcon(":/icons/lumaroll.svg"));
-    setFixedSize(kClientWidth, kClientHeight);
+    setUpFrame();
     QFont font;
     font.setFamilies({"Tahoma", "DejaVu Sans", "Liberation Sans", "Sans Serif"});
     font.setPixelSize(11);
@@ -83,19 +85,17 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
     buildOptionsPanel();
     buildLanguageMenu();
     connectHandlers();
+    anchorControls();
     ApplySkin();
     useTextWatermarkEditor();
     FormCreate();
-    shadow_ = std::make_unique<TFormShadow>();
-    shadow_->SetOwnerForm(this);
-    shadow_->ApplyShadowColor(QColor(128, 128, 128));
+    placeAtStart();
 }
 
 TFrmLumaroll::~TFrmLumaroll() {
     // A seek or a save still running stops first; a save's file is not written.
     stopSeek();
     saveJob_.reset();
-    shadow_.reset();
     ClosePreview();
     StopPlayback();
     decoder_.CloseFile();
@@ -184,9 +184,14 @@ void TFrmLumaroll::connectHandlers() {
         return TrackBarPlayKeyDown(key, m);
     };
     bindJob();
+    // The frame's parts take the mouse for moving and resizing the window.
+    for (QWidget* part : {static_cast<QWidget*>(ImageBk), static_cast<QWidget*>(LabelFormTop),
+                          static_cast<QWidget*>(LabelTitle)}) {
+        part->setMouseTracking(true);
+        part->installEventFilter(this);
+    }
     for (QObject* clickable :
-         {static_cast<QObject*>(ImageViewBk), static_cast<QObject*>(LabelFormTop),
-          static_cast<QObject*>(LabelTitle), static_cast<QObject*>(PanelVideo),
+         {static_cast<QObject*>(ImageViewBk), static_cast<QObject*>(PanelVideo),
           static_cast<QObject*>(PanelViewBk), static_cast<QObject*>(PanelPlayBk),
           static_cast<QObject*>(ImagePlay), static_cast<QObject*>(LabelPTS),
           static_cast<QObject*>(LabelStart), static_cast<QObject*>(LabelEnd),
@@ -196,6 +201,9 @@ void TFrmLumaroll::connectHandlers() {
 }
 
 bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ImageBk || watched == LabelFormTop || watched == LabelTitle) {
+        return frameMouseEvent(watched, event) || QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseButtonPress ||
         static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
         return QWidget::eventFilter(watched, event);
@@ -209,17 +217,6 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ImageViewBk) {
         BtnOpenClick();
-        return true;
-    }
-    if (watched == LabelTitle) {
-        LabelTitleClick();
-        return true;
-    }
-    if (watched == LabelFormTop) {
-        // The title strip moves the borderless window, by the system's own move.
-        if (windowHandle() != nullptr) {
-            windowHandle()->startSystemMove();
-        }
         return true;
     }
     PanelPlayBkClick();
@@ -273,23 +270,24 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     }
     StopPlayback();
     ClosePreview();
-    shadow_.reset();
     FLoading = true;
     decoder_.CloseFile();
     event->accept();
 }
 
 void TFrmLumaroll::showEvent(QShowEvent* event) {
-    if (shadow_) {
-        shadow_->SetShadowVisible(true);
-    }
+    shadow_->SetShadowVisible(true);
     QWidget::showEvent(event);
+    // The native window exists now: the mouse shape, and the margin told
+    // to the window manager.
+    applyFrameMode();
+    if (translucent_) {
+        Desktop::SetFrameExtents(this, QMargins(margin_, margin_, margin_, margin_));
+    }
 }
 
 void TFrmLumaroll::hideEvent(QHideEvent* event) {
-    if (shadow_) {
-        shadow_->SetShadowVisible(false);
-    }
+    shadow_->SetShadowVisible(false);
     QWidget::hideEvent(event);
 }
 

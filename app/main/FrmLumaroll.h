@@ -39,6 +39,9 @@ namespace lumaroll {
 
 class BitmapButton;
 class TFormShadow;
+class TFrameDrag;
+class TAnchors;
+class IniFile;
 class Panel;
 class ProgressBar;
 class SpinEdit;
@@ -62,8 +65,15 @@ public:
                           QWidget* parent = nullptr);
     ~TFrmLumaroll() override;
 
+    // The window's default and smallest size (its visible part, without
+    // the halo's margin); it can be made larger.
     static constexpr int kClientWidth = 479;
     static constexpr int kClientHeight = 660;
+    // The see-through margin around the visible window that holds the
+    // halo (0 where windows cannot be see-through), and the visible window
+    // in screen coordinates.
+    int FrameMargin() const { return margin_; }
+    QRect VisibleGeometry() const;
 
     // Opens and takes over a video file; refused files are reported.
     void LoadVideo(const QString& fileName);
@@ -150,7 +160,7 @@ public:
     void LoadMessages(const QString& packFile);
     const TVideoDecoder& Decoder() const { return decoder_; }
     const TClipMarks& Clip() const { return FClip; }
-    // The halo around the window (none before the window is first shown).
+    // The halo around the window.
     TFormShadow* Shadow() const { return shadow_.get(); }
     std::int64_t CurrentTime() const { return FCurrentTime; }
 
@@ -158,6 +168,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -166,8 +178,25 @@ protected:
 private:
     // Building the window (FrmLumarollLayout.cpp).
     void buildTitleBar();
-    // The rounded shape and the painted frame.
+    // The frame (FrmLumarollFrame.cpp): the see-through window with its
+    // margin, and the body that carries the controls.
+    void setUpFrame();
+    // The rounded shape and the painted
+    // skin for the window's present size, with the halo around it.
     void ApplySkin();
+    // The shape clips the window where nothing can be see-through (or the
+    // compositing manager went away), else it only limits the mouse.
+    void applyFrameMode();
+    void checkCompositor();
+    // How the controls follow the window as it grows.
+    void anchorControls();
+    // Presses on the title strip, the title and the edges: move, open the
+    // about page, resize.
+    bool frameMouseEvent(QObject* watched, QEvent* event);
+    // The place at start: as stored, whole on a screen, else centred.
+    void placeAtStart();
+    void readWindowPlace(const IniFile& ini);
+    void writeWindowPlace(IniFile& ini) const;
     void buildPlayer();
     void buildClipPanel();
     void buildOptionsPanel();
@@ -252,7 +281,9 @@ private:
     void RenderPreviewNow();
 
 public:
-    // The controls, named as in the window's layout.
+    // The controls, named as in the window's layout. FormBody is the
+    // visible window; every control lies on it.
+    QWidget* FormBody = nullptr;
     QLabel* ImageBk = nullptr; // the painted frame, under every control
     QLabel* LabelFormTop = nullptr;
     QLabel* LabelTitle = nullptr;
@@ -382,6 +413,15 @@ private:
     std::unique_ptr<TFramePlayer> player_;
     QTimer playTimer_;
     std::unique_ptr<TFormShadow> shadow_;
+    int margin_ = 0;
+    bool translucent_ = false; // the window was made see-through
+    bool composited_ = false;  // and the desktop shows it so now
+    QTimer compositorCheck_;
+    std::unique_ptr<TFrameDrag> drag_;
+    std::unique_ptr<TAnchors> anchors_;
+    std::optional<QPoint> titlePress_; // pressed on the title, not yet moved
+    std::optional<QRect> storedPlace_; // the visible window's, as last left
+    QSize storedSize_{kClientWidth, kClientHeight};
     QPointer<TFrmPreveiw> preview_; // a child window, gone once closed
     // A save in the background, the timer that shows its progress, and the
     // number that tells its result from one of an earlier save.

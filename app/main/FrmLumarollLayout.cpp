@@ -1,6 +1,6 @@
-// The window's controls: names, captions, hints, ranges and places. The
-// layout is fixed at 479 x 660 pixels.
-#include "app/frame/Skin.h"
+// The window's controls: names, captions, hints, ranges and places, at the
+// window's smallest size of 479 x 660 pixels (the anchors take them from
+// there as the window grows).
 #include "app/main/FrmLumaroll.h"
 #include "convert/run/Defaults.h"
 #include "convert/size/SizeRule.h"
@@ -59,28 +59,28 @@ QComboBox* comboBox(QWidget* parent, const QString& name, const QStringList& ite
 } // namespace
 
 void TFrmLumaroll::buildTitleBar() {
-    ImageBk = label(this, "ImageBk", {}, {0, 0, kClientWidth, kClientHeight});
+    ImageBk = label(FormBody, "ImageBk", {}, {0, 0, kClientWidth, kClientHeight});
     ImageBk->lower();
-    LabelFormTop = label(this, "LabelFormTop", {}, {0, 0, kClientWidth, 31});
-    LabelTitle = label(this, "LabelTitle", "Lumaroll", {29, 4, 300, 24});
+    LabelFormTop = label(FormBody, "LabelFormTop", {}, {0, 0, kClientWidth, 31});
+    LabelTitle = label(FormBody, "LabelTitle", "Lumaroll", {29, 4, 300, 24});
     LabelTitle->setCursor(Qt::PointingHandCursor);
     auto* shadow = new QGraphicsDropShadowEffect(LabelTitle);
     shadow->setBlurRadius(3);
     shadow->setOffset(1, 1);
     shadow->setColor(QColor(0, 0, 0, 160));
     LabelTitle->setGraphicsEffect(shadow);
-    LabelLanguage = label(this, "LabelLanguage", "Change Language", {270, 46, 100, 18});
-    ImageLanguage = label(this, "ImageLanguage", {}, {250, 48, 18, 13});
-    BtnSysMinSize = new BitmapButton(this, "BtnSysMinSize", "minimize", {}, "Minimize");
+    LabelLanguage = label(FormBody, "LabelLanguage", "Change Language", {270, 46, 100, 18});
+    ImageLanguage = label(FormBody, "ImageLanguage", {}, {250, 48, 18, 13});
+    BtnSysMinSize = new BitmapButton(FormBody, "BtnSysMinSize", "minimize", {}, "Minimize");
     BtnSysMinSize->setGeometry(411, 4, 30, 23);
-    BtnSysClose = new BitmapButton(this, "BtnSysClose", "close", {}, "Close");
+    BtnSysClose = new BitmapButton(FormBody, "BtnSysClose", "close", {}, "Close");
     BtnSysClose->setGeometry(443, 4, 30, 23);
 
-    BtnOpen = new BitmapButton(this, "BtnOpen", "open", "Open");
+    BtnOpen = new BitmapButton(FormBody, "BtnOpen", "open", "Open");
     BtnOpen->setGeometry(10, 38, 96, 30);
-    BtnSave = new BitmapButton(this, "BtnSave", "save", "Save as GIF");
+    BtnSave = new BitmapButton(FormBody, "BtnSave", "save", "Save as GIF");
     BtnSave->setGeometry(112, 38, 150, 30);
-    BtnHelp = new BitmapButton(this, "BtnHelp", "help", "Help");
+    BtnHelp = new BitmapButton(FormBody, "BtnHelp", "help", "Help");
     BtnHelp->setGeometry(373, 38, 96, 30);
     for (QWidget* bold : {static_cast<QWidget*>(BtnOpen), static_cast<QWidget*>(BtnSave),
                           static_cast<QWidget*>(BtnHelp)}) {
@@ -90,14 +90,8 @@ void TFrmLumaroll::buildTitleBar() {
     }
 }
 
-void TFrmLumaroll::ApplySkin() {
-    ImageBk->setPixmap(QPixmap::fromImage(
-        lumaroll::ApplySkin(QImage(":/skin.png"), ImageBk->width(), ImageBk->height())));
-    setMask(SkinShape(ImageBk->width(), ImageBk->height()));
-}
-
 void TFrmLumaroll::buildPlayer() {
-    PanelVideo = new Panel(this, "PanelVideo");
+    PanelVideo = new Panel(FormBody, "PanelVideo");
     PanelVideo->setGeometry(10, 76, 459, 326);
     LabelVideoSize = label(PanelVideo, "LabelVideoSize", "Video info", {8, 3, 443, 17});
     const QString steps[] = {"Step1 - Open a video file.",
@@ -149,7 +143,7 @@ void TFrmLumaroll::buildPlayer() {
 }
 
 void TFrmLumaroll::buildClipPanel() {
-    PanelCut = new Panel(this, "PanelCut");
+    PanelCut = new Panel(FormBody, "PanelCut");
     PanelCut->setGeometry(10, 408, 459, 52);
     BtnSetStart = new BitmapButton(PanelCut, "BtnSetStart", "set-start", "Set Start");
     BtnSetStart->setGeometry(6, 6, 88, 26);
@@ -169,7 +163,7 @@ void TFrmLumaroll::buildClipPanel() {
 }
 
 void TFrmLumaroll::buildOptionsPanel() {
-    PanelGif = new Panel(this, "PanelGif");
+    PanelGif = new Panel(FormBody, "PanelGif");
     PanelGif->setGeometry(10, 466, 459, 186);
     LabelGif = label(PanelGif, "LabelGif", "GIF options", {8, 3, 100, 18});
     QFont heading = LabelGif->font();

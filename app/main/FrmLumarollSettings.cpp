@@ -102,6 +102,7 @@ void TFrmLumaroll::LoadSettings() {
         }
         k.apply(*this, value);
     }
+    readWindowPlace(ini);
     // The very first start, before any settings were written: the system's
     // language, where a pack exists for it.
     if (!QFile::exists(paths_.OptionsFile())) {
@@ -134,6 +135,7 @@ void TFrmLumaroll::SaveSettings() {
             ini.SetString(k.section, k.key, k.value(*this));
         }
     }
+    writeWindowPlace(ini);
     const QString picture = paths_.WatermarkFile();
     const bool hasWatermark = job_.HasWatermark();
     // The picture is written only when it changed in this run (or is gone).

@@ -8,7 +8,9 @@
 #include "app/settings/Links.h"
 #include "widgets/BitmapButton.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QWindow>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -146,36 +148,63 @@ private slots:
         QCOMPARE(bytesOf(bitmap), composed);
     }
 
-    void theHaloFollowsItsWindow() {
-        auto dialogs = std::make_unique<test::FakeDialogs>();
+    // The window as the desktop gets it: see-through outside the skin,
+    // the halo in its own margin, never the skin's key colour. Run at
+    // scale 1 and again at 1.5 (QT_SCALE_FACTOR, see CMakeLists.txt).
+    void theWindowIsSeeThroughOutsideItsSkin() {
         QTemporaryDir folder;
-        TFrmLumaroll f(std::move(dialogs), TAppPaths::ForFolder(folder.path()),
+        TFrmLumaroll f(std::make_unique<test::FakeDialogs>(), TAppPaths::ForFolder(folder.path()),
                        [] { return QString("English"); });
-        f.move(100, 80);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        TFormShadow* halo = f.Shadow();
-        QVERIFY(halo != nullptr);
-        QTRY_VERIFY(halo->isVisible());
-        QCOMPARE(halo->pos(), f.pos() - QPoint(16, 16));
-        QCOMPARE(halo->size(), f.size() + QSize(32, 32));
-        QVERIFY(halo->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QVERIFY(halo->windowFlags() & Qt::WindowTransparentForInput);
-        // About six pixels of halo around the shape, nothing under the window.
-        const QImage& picture = halo->Bitmap();
-        QCOMPARE(qAlpha(picture.pixel(16 + 200, 16 + 300)), 0);
-        QVERIFY(qAlpha(picture.pixel(16 + 200, 16 - 2)) > 0);
-        QCOMPARE(qAlpha(picture.pixel(16 + 200, 2)), 0);
-
-        f.move(300, 220);
-        QTRY_COMPARE(halo->pos(), QPoint(284, 204));
-        f.showMinimized();
-        QTRY_VERIFY(!halo->isVisible());
-        f.showNormal();
-        QTRY_VERIFY(halo->isVisible());
-        QCOMPARE(halo->pos(), f.pos() - QPoint(16, 16));
-        f.hide();
-        QVERIFY(!halo->isVisible());
+        const int m = f.FrameMargin();
+        QCOMPARE(m, TFormShadow::kMargin);
+        QCOMPARE(f.size(), QSize(479 + 2 * m, 660 + 2 * m));
+        const QImage shot = f.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = f.devicePixelRatioF();
+        QCOMPARE(shot.width(), qRound(f.width() * ratio));
+        int opaque = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb px = shot.pixel(x, y);
+                QVERIFY2(px != kSkinKeyColor,
+                         qPrintable(QString("key colour at %1,%2").arg(x).arg(y)));
+                opaque += qAlpha(px) == 255 ? 1 : 0;
+            }
+        }
+        // Opaque: the skin's shape and nothing else.
+        const QRegion shape = SkinShape(479, 660);
+        int inside = 0;
+        for (const QRect& r : shape) {
+            inside += r.width() * r.height();
+        }
+        QVERIFY2(std::abs(opaque - inside * ratio * ratio) < 0.02 * inside * ratio * ratio,
+                 qPrintable(QString("%1 opaque for %2").arg(opaque).arg(inside)));
+        const auto at = [&](int x, int y) {
+            return shot.pixel(qRound(x * ratio), qRound(y * ratio));
+        };
+        // The outer edge of the margin and the rounded corner's cut-away
+        // are see-through (the halo has faded out there).
+        QVERIFY(qAlpha(at(0, 0)) == 0);
+        QVERIFY(qAlpha(at(0, f.height() / 2)) < 16);
+        QVERIFY(qAlpha(at(m, m)) < 255);
+        // Right beside the edge the halo darkens a white desktop by at
+        // least 40 levels, on all four sides.
+        for (const QPoint beside : {QPoint(m - 1, f.height() / 2), QPoint(f.width() - m, 300),
+                                    QPoint(f.width() / 2, m - 1), QPoint(200, f.height() - m)}) {
+            const QRgb px = at(beside.x(), beside.y());
+            const int overWhite = qRed(px) + 255 * (255 - qAlpha(px)) / 255;
+            QVERIFY2(255 - overWhite >= 40, qPrintable(QString("%1 levels at %2,%3")
+                                                           .arg(255 - overWhite)
+                                                           .arg(beside.x())
+                                                           .arg(beside.y())));
+        }
+        // The mouse is taken inside the skin only.
+        QCOMPARE(f.windowHandle()->mask(), shape.translated(m, m));
+        // The halo is the window's own: no other window of ours is shown.
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            QVERIFY(top == &f || !top->isVisible());
+        }
     }
 
     void linksAndTheirPages() {
