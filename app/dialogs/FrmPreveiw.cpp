@@ -1,6 +1,7 @@
 #include "app/dialogs/FrmPreveiw.h"
 
 #include "app/dialogs/Pictures.h"
+#include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
 #include "convert/prepare/FrameScaler.h"
 #include "convert/run/FramePipeline.h"
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lumaroll {
@@ -35,8 +37,10 @@ void hatch(QImage& picture) {
 } // namespace
 
 TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setup, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+    // A tool window of the main window: above it, never above the dialogs
+    // and messages the main window opens.
+    : QWidget(owner,
+              Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       FFrame(frame), onRefresh_(setup.onRefresh) {
     setObjectName("FrmPreveiw");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -106,7 +110,14 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setu
     connect(BtnOk, &QPushButton::clicked, this, &QWidget::close);
 
     setWindowTitle(setup.caption);
-    move(setup.topLeft);
+    if (!setup.besideOf.isNull()) {
+        constexpr int kGap = 6;
+        setGeometry(ScreenPlace::Beside(setup.besideOf, size(),
+                                        ScreenPlace::AvailableAt(setup.besideOf.center()), kGap));
+        // Once the window manager has framed it, the frame goes whole on the
+        // screen too.
+        QTimer::singleShot(300, this, [this] { ScreenPlace::KeepWhole(this, parentWidget()); });
+    }
     ApplyWindowLanguage(this, setup.packFile, setup.language);
     PanelResult->WordsChanged();
 }

@@ -19,7 +19,9 @@ class LayerView;
 // Where and how a new preview window opens.
 struct TPreviewWindowSetup {
     QString caption;
-    QPoint topLeft;
+    // The main window's visible place: the preview opens beside it (right
+    // where there is room, else left), whole on its screen.
+    QRect besideOf;
     QString packFile; // the language pack in force; "" for the built-in texts
     QString language;
     // Pressing Refresh: the main window renders the preview again with the

@@ -1,6 +1,7 @@
 #include "app/dialogs/FrmTextWatermark.h"
 
 #include "app/dialogs/UserDialogs.h"
+#include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
 #include "convert/output/AtomicFile.h"
 #include "widgets/Controls.h"
@@ -130,9 +131,14 @@ void TFrmTextWatermark::buildControls() {
     connect(BtnZoomOut, &QPushButton::clicked, this, &TFrmTextWatermark::BtnZoomOutClick);
     connect(BtnOk, &QPushButton::clicked, this, &TFrmTextWatermark::BtnOkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    for (QSpinBox* s : {SpinEditWidth, SpinEditHeight, SpinEditTran}) {
-        connect(s, &QSpinBox::valueChanged, this, &TFrmTextWatermark::SpinEditWidthChange);
-    }
+    // Each spin edit changes its own part of the workspace; the others keep
+    // theirs (a workspace larger than the edits can show keeps its size).
+    connect(SpinEditWidth, &QSpinBox::valueChanged, this,
+            [this](int width) { SpinEditWidthChange(QSize(width, workspaceSize().height())); });
+    connect(SpinEditHeight, &QSpinBox::valueChanged, this,
+            [this](int height) { SpinEditWidthChange(QSize(workspaceSize().width(), height)); });
+    connect(SpinEditTran, &QSpinBox::valueChanged, this,
+            [this] { SpinEditWidthChange(workspaceSize()); });
     // The toolbar: each control's tag names the setting it changes.
     connect(FontComboBoxName, &QFontComboBox::currentFontChanged, this,
             [this] { FontComboBoxNameChange(0); });
@@ -230,8 +236,12 @@ void TFrmTextWatermark::setBackground(QSize size, int transparency) {
     paintSwatch(PanelColor, backColor_);
 }
 
-void TFrmTextWatermark::fillBackground() {
-    setBackground({SpinEditWidth->value(), SpinEditHeight->value()}, SpinEditTran->value());
+QSize TFrmTextWatermark::workspaceSize() const {
+    return ImageEnVect1->LayerCount() > 0 ? ImageEnVect1->LayerPicture(0).size() : QSize();
+}
+
+void TFrmTextWatermark::fillBackground(QSize size) {
+    setBackground(size, SpinEditTran->value());
 }
 
 void TFrmTextWatermark::NewWorkspace(int width, int height) {
@@ -392,9 +402,9 @@ void TFrmTextWatermark::FontComboBoxNameChange(int tag) {
     PrepareNewText();
 }
 
-void TFrmTextWatermark::SpinEditWidthChange() {
+void TFrmTextWatermark::SpinEditWidthChange(QSize size) {
     if (!FUpdating) {
-        fillBackground();
+        fillBackground(size);
     }
 }
 
@@ -405,7 +415,7 @@ void TFrmTextWatermark::PanelColorClick() {
     const QColor chosen = dialogs_.ChooseColor(this, backColor_);
     if (chosen.isValid()) {
         backColor_ = chosen;
-        fillBackground();
+        fillBackground(workspaceSize());
     }
 }
 
@@ -537,7 +547,7 @@ bool RunTextWatermarkEditor(QWidget* parent, TUserDialogs& dialogs, const QStrin
         editor.NewWorkspace(width, height);
     }
     if (parent != nullptr) {
-        editor.move(parent->frameGeometry().center() - editor.rect().center());
+        ScreenPlace::CentreOn(&editor, parent);
     }
     if (dialogs.RunModal(editor) != QDialog::Accepted) {
         return false;

@@ -43,7 +43,9 @@ public:
     void BtnAddClick();
     void ImageEnVect1SelectObject();
     void FontComboBoxNameChange(int tag);
-    void SpinEditWidthChange();
+    // A size or transparency edit changed: the workspace at size, with the
+    // transparency the edit shows.
+    void SpinEditWidthChange(QSize size);
     void PanelColorClick();
     void BtnFitClick();
     void BtnRealClick();
@@ -94,8 +96,10 @@ private:
     void FormCreate();
     // Layer 0: a picture of the size in the back colour, at the transparency.
     void setBackground(QSize size, int transparency);
-    // The same at the size and transparency the edits show.
-    void fillBackground();
+    // The back colour again at size, with the transparency the edit shows.
+    void fillBackground(QSize size);
+    // The workspace's present size (it may be larger than the edits show).
+    QSize workspaceSize() const;
     void setFontColor(const QColor& color);
     QColor fontColor() const;
     TextObject::Style toolbarStyle() const;

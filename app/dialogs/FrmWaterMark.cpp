@@ -2,6 +2,7 @@
 
 #include "app/dialogs/Pictures.h"
 #include "app/dialogs/UserDialogs.h"
+#include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
 #include "convert/prepare/FrameScaler.h"
 #include "convert/prepare/WatermarkOverlay.h"
@@ -43,17 +44,7 @@ TFrmWaterMark::TFrmWaterMark(QWidget* parent, TUserDialogs& dialogs, const TMess
     buildControls();
     ApplyWindowLanguage(this, setup.packFile, setup.language);
     if (parent != nullptr) {
-        // Centred on the main window, but whole on its screen.
-        const QRect owner = parent->frameGeometry();
-        QPoint place = owner.center() - rect().center();
-        if (const QScreen* screen = parent->screen()) {
-            const QRect room = screen->availableGeometry();
-            place.setX(
-                std::clamp(place.x(), room.left(), std::max(room.left(), room.right() - width())));
-            place.setY(
-                std::clamp(place.y(), room.top(), std::max(room.top(), room.bottom() - height())));
-        }
-        move(place);
+        ScreenPlace::CentreOn(this, parent);
     }
 }
 

@@ -66,16 +66,16 @@ QRect StartPlace(const std::optional<QRect>& stored, QSize size, QSize minimum,
     return WholeOnScreen(centred, primary);
 }
 
-QRect AvailableAround(const QWidget* widget) {
-    const QWidget* window = widget->window();
-    QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
-    if (screen == nullptr) {
-        screen = window->screen();
-    }
+QRect AvailableAt(QPoint point) {
+    const QScreen* screen = QGuiApplication::screenAt(point);
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
     }
     return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+QRect AvailableAround(const QWidget* widget) {
+    return AvailableAt(widget->window()->frameGeometry().center());
 }
 
 void KeepWhole(QWidget* window, const QWidget* parent) {
@@ -86,6 +86,16 @@ void KeepWhole(QWidget* window, const QWidget* parent) {
     const QRect frame = window->frameGeometry();
     const QRect whole = WholeOnScreen(frame, available);
     window->move(window->pos() + (whole.topLeft() - frame.topLeft()));
+}
+
+void CentreOn(QWidget* window, const QWidget* parent) {
+    QRect place(QPoint(0, 0), window->frameGeometry().size());
+    place.moveCenter(parent->window()->frameGeometry().center());
+    const QRect available = AvailableAround(parent);
+    if (!available.isEmpty()) {
+        place = WholeOnScreen(place, available);
+    }
+    window->move(place.topLeft() + (window->pos() - window->frameGeometry().topLeft()));
 }
 
 } // namespace lumaroll::ScreenPlace

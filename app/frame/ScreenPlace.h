@@ -27,11 +27,15 @@ QRect Beside(const QRect& owner, QSize size, const QRect& available, int gap);
 QRect StartPlace(const std::optional<QRect>& stored, QSize size, QSize minimum,
                  const QList<QRect>& screens, const QRect& primary);
 
-// The available area of the screen that holds most of widget's window.
+// The available area of the screen at point (the primary one where no
+// screen holds it), and of the screen that holds widget's window.
+QRect AvailableAt(QPoint point);
 QRect AvailableAround(const QWidget* widget);
 // Moves a top-level window whole onto the screen that holds parent (its
 // own screen without one), keeping its size.
 void KeepWhole(QWidget* window, const QWidget* parent);
+// Centres a top-level window on parent's window, whole on its screen.
+void CentreOn(QWidget* window, const QWidget* parent);
 
 } // namespace ScreenPlace
 

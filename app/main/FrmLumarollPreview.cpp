@@ -51,10 +51,9 @@ void TFrmLumaroll::BtnPreviewClick() {
         open->Render(Job());
         return;
     }
-    const QRect frame = frameGeometry();
     const TPreviewWindowSetup setup{
         .caption = BtnPreview->text(),
-        .topLeft = QPoint(frame.left() + frame.width() + 6, frame.top() + 36),
+        .besideOf = VisibleGeometry(),
         .packFile = CurrentPackFile(),
         .language = currentLanguage_,
         .onRefresh = [this] { BtnPreviewClick(); },

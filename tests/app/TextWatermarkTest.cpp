@@ -192,6 +192,26 @@ private slots:
         }
     }
 
+    // The back colour and the transparency refill the workspace at its own
+    // size, even where that is more than the size edits can show.
+    void theBackColourKeepsAWideWorkspace() {
+        QImage picture;
+        test::FakeDialogs dialogs;
+        dialogs.colorAnswer = Qt::yellow;
+        dialogs.onModal = [](QDialog& dialog) {
+            auto& e = static_cast<TFrmTextWatermark&>(dialog);
+            e.PanelColor->click();
+            e.SpinEditTran->setValue(100);
+            return int(QDialog::Accepted);
+        };
+        QVERIFY(RunTextWatermarkEditor(nullptr, dialogs, "T", 640, 80, picture, workspace(), {},
+                                       "English"));
+        QCOMPARE(picture.size(), QSize(640, 80));
+        QCOMPARE(picture.pixelColor(639, 79).red(), 255);
+        QCOMPARE(picture.pixelColor(639, 79).blue(), 0);
+        QCOMPARE(picture.pixelColor(639, 79).alpha(), 100);
+    }
+
     void keysMoveAndDeleteEverySelectedObject() {
         QImage picture;
         run(200, 100, picture, [](TFrmTextWatermark& e) {
