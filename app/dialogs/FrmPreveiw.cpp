@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -110,14 +111,8 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setu
     connect(BtnOk, &QPushButton::clicked, this, &QWidget::close);
 
     setWindowTitle(setup.caption);
-    if (!setup.besideOf.isNull()) {
-        constexpr int kGap = 6;
-        setGeometry(ScreenPlace::Beside(setup.besideOf, size(),
-                                        ScreenPlace::AvailableAt(setup.besideOf.center()), kGap));
-        // Once the window manager has framed it, the frame goes whole on the
-        // screen too.
-        QTimer::singleShot(300, this, [this] { ScreenPlace::KeepWhole(this, parentWidget()); });
-    }
+    besideOf_ = setup.besideOf;
+    placeBeside();
     ApplyWindowLanguage(this, setup.packFile, setup.language);
     PanelResult->WordsChanged();
 }
@@ -138,6 +133,28 @@ QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job) {
     }
     const std::vector<std::uint8_t>& bytes = out.bytes();
     return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "GIF");
+}
+
+void TFrmPreveiw::placeBeside() {
+    if (besideOf_.isNull()) {
+        return;
+    }
+    constexpr int kGap = 6;
+    const QRect frame = frameGeometry();
+    const QRect place = ScreenPlace::Beside(besideOf_, frame.size(),
+                                            ScreenPlace::AvailableAt(besideOf_.center()), kGap);
+    move(pos() + (place.topLeft() - frame.topLeft()));
+}
+
+void TFrmPreveiw::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) {
+        // Framed now (where the window manager frames it at once; else the
+        // frame goes whole on the screen once it has come).
+        placeBeside();
+        besideOf_ = {};
+        QTimer::singleShot(300, this, [this] { ScreenPlace::KeepWhole(this, parentWidget()); });
+    }
 }
 
 void TFrmPreveiw::Render(const TGifJob& job) {

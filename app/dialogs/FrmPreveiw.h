@@ -56,7 +56,13 @@ public:
     QPushButton* BtnOk = nullptr;
     TGifResultPanel* PanelResult = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // Beside the main window, whole on its screen, by the window's frame.
+    void placeBeside();
+    QRect besideOf_;
     // The main window's frame on show, as it is at each render.
     const BgraImage& FFrame;
     std::function<void()> onRefresh_;

@@ -75,7 +75,8 @@ void TFrmLumaroll::setUpFrame() {
 }
 
 QRect TFrmLumaroll::VisibleGeometry() const {
-    return QRect(geometry().topLeft() + QPoint(margin_, margin_), FormBody->size());
+    // From the window's geometry: the body follows it only once shown.
+    return geometry().adjusted(margin_, margin_, -margin_, -margin_);
 }
 
 void TFrmLumaroll::ApplySkin() {

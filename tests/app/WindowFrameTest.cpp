@@ -7,9 +7,13 @@
 #include "app/main/FrmLumaroll.h"
 #include "app/settings/Links.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/Panel.h"
+#include "widgets/TrackBar.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 #include <QtTest>
 #include <algorithm>
@@ -205,6 +209,112 @@ private slots:
         for (QWidget* top : QApplication::topLevelWidgets()) {
             QVERIFY(top == &f || !top->isVisible());
         }
+    }
+
+    // Pressing on the title and moving moves the window (followed here:
+    // the offscreen platform has no move of its own); a click without
+    // moving opens the about page. The strip beside the title moves it too.
+    void theTitleStripDragsAndTheTitleClicks() {
+        auto owned = std::make_unique<test::FakeDialogs>();
+        test::FakeDialogs& dialogs = *owned;
+        QTemporaryDir folder;
+        TFrmLumaroll f(std::move(owned), TAppPaths::ForFolder(folder.path()),
+                       [] { return QString("English"); });
+        f.move(100, 80);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const auto send = [](QWidget* target, QEvent::Type type, QPoint local,
+                             Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                              Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        const auto drag = [&](QWidget* on, QPoint from, QPoint by) {
+            const QPoint global = on->mapToGlobal(from);
+            send(on, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            for (int step = 1; step <= 4; ++step) {
+                // The mouse's place on the screen, wherever the window is now.
+                const QPoint to = global + by * step / 4;
+                send(on, QEvent::MouseMove, on->mapFromGlobal(to), Qt::LeftButton);
+            }
+            send(on, QEvent::MouseButtonRelease, on->mapFromGlobal(global + by), Qt::NoButton);
+        };
+        drag(f.LabelTitle, QPoint(12, 10), QPoint(40, 25));
+        QCOMPARE(f.pos(), QPoint(140, 105));
+        QVERIFY(dialogs.openedDocuments.isEmpty());
+        drag(f.LabelFormTop, QPoint(f.LabelFormTop->width() - 60, 12), QPoint(-30, 10));
+        QCOMPARE(f.pos(), QPoint(110, 115));
+        QVERIFY(dialogs.openedDocuments.isEmpty());
+        // A click: no move, the about page.
+        send(f.LabelTitle, QEvent::MouseButtonPress, QPoint(12, 10), Qt::LeftButton);
+        send(f.LabelTitle, QEvent::MouseButtonRelease, QPoint(13, 10), Qt::NoButton);
+        QCOMPARE(f.pos(), QPoint(110, 115));
+        QCOMPARE(dialogs.openedDocuments.size(), 1);
+        QVERIFY(dialogs.openedDocuments[0].endsWith("docs/guide/about.html"));
+
+        // The bottom-right corner resizes, never below the smallest size.
+        const QSize before = f.size();
+        drag(f.ImageBk, QPoint(f.ImageBk->width() - 2, f.ImageBk->height() - 2), QPoint(150, 90));
+        QCOMPARE(f.size(), before + QSize(150, 90));
+        drag(f.ImageBk, QPoint(f.ImageBk->width() - 2, f.ImageBk->height() - 2),
+             QPoint(-400, -400));
+        QCOMPARE(f.size(), f.minimumSize());
+        QCOMPARE(f.pos(), QPoint(110, 115));
+    }
+
+    // A larger window: the skin stretches, the player grows, the title
+    // buttons keep to the right, the clip and options panels keep their
+    // distance to the bottom; the size comes back at the next start.
+    void theWindowGrowsAndKeepsItsSize() {
+        QTemporaryDir folder;
+        const TAppPaths paths = TAppPaths::ForFolder(folder.path());
+        const QSize growth(240, 300);
+        {
+            TFrmLumaroll f(std::make_unique<test::FakeDialogs>(), paths,
+                           [] { return QString("English"); });
+            f.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f));
+            QCOMPARE(f.VisibleGeometry().size(), QSize(479, 660));
+            const auto placeOf = [&f](QWidget* w) {
+                return QRect(w->mapTo(&f, QPoint(0, 0)), w->size());
+            };
+            const QRect video = placeOf(f.PanelVideo);
+            const QRect track = placeOf(f.TrackBarPlay);
+            const QRect close = placeOf(f.BtnSysClose);
+            const QRect cut = placeOf(f.PanelCut);
+            const QRect gif = placeOf(f.PanelGif);
+            const QRect next = placeOf(f.BtnNextKeyFrame);
+            f.resize(f.size() + growth);
+            QCOMPARE(f.VisibleGeometry().size(), QSize(479, 660) + growth);
+            QCOMPARE(f.ImageBk->pixmap().size(), QSize(479, 660) + growth);
+            QCOMPARE(placeOf(f.PanelVideo), video.adjusted(0, 0, growth.width(), growth.height()));
+            QCOMPARE(placeOf(f.TrackBarPlay).width(), track.width() + growth.width());
+            QCOMPARE(placeOf(f.TrackBarPlay).bottom(), track.bottom() + growth.height());
+            QCOMPARE(placeOf(f.BtnSysClose), close.translated(growth.width(), 0));
+            QCOMPARE(placeOf(f.BtnNextKeyFrame), next.translated(growth.width(), growth.height()));
+            for (const auto& [panel, was] :
+                 {std::pair{f.PanelCut, cut}, std::pair{f.PanelGif, gif}}) {
+                const QRect now = placeOf(panel);
+                QCOMPARE(now.size(), was.size());
+                QCOMPARE(f.height() - now.bottom(), f.height() - growth.height() - was.bottom());
+                QCOMPARE(now.center().x(), was.center().x() + growth.width() / 2);
+            }
+            // Nothing of the player, the clip panel or the options overlaps.
+            QVERIFY(!placeOf(f.PanelVideo).intersects(placeOf(f.PanelCut)));
+            QVERIFY(!placeOf(f.PanelCut).intersects(placeOf(f.PanelGif)));
+            // The shape and the mouse follow the new size.
+            QCOMPARE(f.windowHandle()->mask(),
+                     SkinShape(479 + growth.width(), 660 + growth.height())
+                         .translated(f.FrameMargin(), f.FrameMargin()));
+        }
+        TFrmLumaroll again(std::make_unique<test::FakeDialogs>(), paths,
+                           [] { return QString("English"); });
+        // As large as it was left, as far as the screen has room for it.
+        const QSize room = again.screen()->availableGeometry().size();
+        QCOMPARE(again.VisibleGeometry().size(),
+                 (QSize(479, 660) + growth).boundedTo(room).expandedTo(QSize(479, 660)));
+        QVERIFY(again.VisibleGeometry().width() > 479 || room.width() <= 479);
     }
 
     void linksAndTheirPages() {
