@@ -82,13 +82,13 @@ void TFrmTextWatermark::buildControls() {
 
     FontComboBoxName = new QFontComboBox(this);
     FontComboBoxName->setObjectName("FontComboBoxName");
-    FontComboBoxName->setGeometry(160, 60, 150, 24);
+    FontComboBoxName->setGeometry(160, 60, 130, 24);
     FontComboBoxName->setToolTip("Font name");
-    SpinEditFontSize = MakeSpinBox(this, "SpinEditFontSize", 1, 500, 1, 8, {314, 60, 52, 24});
+    SpinEditFontSize = MakeSpinBox(this, "SpinEditFontSize", 1, 500, 1, 8, {294, 60, 52, 24});
     SpinEditFontSize->setToolTip("Font size");
     ColorComboBoxFont = new QComboBox(this);
     ColorComboBoxFont->setObjectName("ColorComboBoxFont");
-    ColorComboBoxFont->setGeometry(370, 60, 64, 24);
+    ColorComboBoxFont->setGeometry(350, 60, 64, 24);
     ColorComboBoxFont->setToolTip("Font color");
     for (const auto& [name, color] : kFontColors) {
         QPixmap swatch(14, 14);
@@ -96,17 +96,17 @@ void TFrmTextWatermark::buildControls() {
         ColorComboBoxFont->addItem(QIcon(swatch), {}, color);
         ColorComboBoxFont->setItemData(ColorComboBoxFont->count() - 1, name, Qt::ToolTipRole);
     }
-    BtnBold = MakeButton(this, "BtnBold", "B", {438, 60, 26, 24}, true);
+    BtnBold = MakeButton(this, "BtnBold", "B", {418, 60, 26, 24}, true);
     BtnBold->setToolTip("Bold");
-    BtnItalic = MakeButton(this, "BtnItalic", "I", {466, 60, 26, 24}, true);
+    BtnItalic = MakeButton(this, "BtnItalic", "I", {446, 60, 26, 24}, true);
     BtnItalic->setToolTip("Italic");
-    BtnfsUnderline = MakeButton(this, "BtnfsUnderline", "U", {494, 60, 26, 24}, true);
+    BtnfsUnderline = MakeButton(this, "BtnfsUnderline", "U", {474, 60, 26, 24}, true);
     BtnfsUnderline->setToolTip("Underline");
-    SpinEditAngle = MakeSpinBox(this, "SpinEditAngle", -90, 90, 1, 0, {524, 60, 52, 24});
+    SpinEditAngle = MakeSpinBox(this, "SpinEditAngle", -90, 90, 1, 0, {504, 60, 52, 24});
     SpinEditAngle->setToolTip("Rotation angle");
     CheckBoxShadow = new QCheckBox("Shadow", this);
     CheckBoxShadow->setObjectName("CheckBoxShadow");
-    CheckBoxShadow->setGeometry(580, 60, 70, 24);
+    CheckBoxShadow->setGeometry(560, 60, 88, 24);
 
     ImageEnVect1 = new LayerView(this, "ImageEnVect1");
     ImageEnVect1->setGeometry(160, 90, 484, 276);
@@ -115,10 +115,11 @@ void TFrmTextWatermark::buildControls() {
     ImageEnVect1->viewport()->installEventFilter(this);
     ImageEnVect1->installEventFilter(this);
 
-    BtnFit = MakeButton(this, "BtnFit", "Fit", {8, 212, 68, 24});
-    BtnReal = MakeButton(this, "BtnReal", "Real size", {80, 212, 68, 24});
-    BtnZoomIn = MakeButton(this, "BtnZoomIn", "Zoom in", {8, 240, 68, 24});
-    BtnZoomOut = MakeButton(this, "BtnZoomOut", "Zoom out", {80, 240, 68, 24});
+    // One zoom button a row: room for the longer words of the packs.
+    BtnFit = MakeButton(this, "BtnFit", "Fit", {8, 212, 140, 24});
+    BtnReal = MakeButton(this, "BtnReal", "Real size", {8, 240, 140, 24});
+    BtnZoomIn = MakeButton(this, "BtnZoomIn", "Zoom in", {8, 268, 140, 24});
+    BtnZoomOut = MakeButton(this, "BtnZoomOut", "Zoom out", {8, 296, 140, 24});
     BtnOk = MakeButton(this, "BtnOk", "Ok", {466, 374, 86, 28});
     BtnOk->setDefault(true);
     BtnCancel = MakeButton(this, "BtnCancel", "Cancel", {558, 374, 86, 28});
@@ -170,6 +171,28 @@ void TFrmTextWatermark::FitLabels() {
         if (width > 67) {
             wide->move(2, wide->y());
         }
+    }
+    // The instruction lines wrap where a pack's words are longer than the
+    // window is wide; everything below them moves down by as much, and the
+    // window grows.
+    constexpr int kInfoTop = 4;
+    constexpr int kInfoBottom = 52;
+    int y = kInfoTop;
+    for (QLabel* line : {LabelInfo1, LabelInfo2, LabelInfo3}) {
+        line->setWordWrap(true);
+        const int height = std::max(16, line->heightForWidth(line->width()));
+        line->setGeometry(line->x(), y, line->width(), height);
+        y += height;
+    }
+    const int extra = std::max(y - kInfoBottom, 0);
+    if (extra != infoExtra_) {
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (w != LabelInfo1 && w != LabelInfo2 && w != LabelInfo3) {
+                w->move(w->x(), w->y() + extra - infoExtra_);
+            }
+        }
+        setFixedSize(width(), height() + extra - infoExtra_);
+        infoExtra_ = extra;
     }
 }
 

@@ -98,6 +98,7 @@ private:
     void setBackground(QSize size, int transparency);
     // The back colour again at size, with the transparency the edit shows.
     void fillBackground(QSize size);
+    int infoExtra_ = 0; // how far the wrapped instructions moved the rest down
     // The workspace's present size (it may be larger than the edits show).
     QSize workspaceSize() const;
     void setFontColor(const QColor& color);

@@ -64,8 +64,8 @@ void TFrmWaterMark::buildControls() {
     SpinWMy = MakeSpinBox(this, "SpinWMy", -1000, 1000, 5, 0, {552, 158, 78, 22});
 
     BtnLoadImage = MakeButton(this, "BtnLoadImage", "Load image", {8, 402, 110, 28});
-    BtnText = MakeButton(this, "BtnText", "Text watermark", {124, 402, 120, 28});
-    BtnClear = MakeButton(this, "BtnClear", "Remove", {250, 402, 90, 28});
+    BtnText = MakeButton(this, "BtnText", "Text watermark", {124, 402, 150, 28});
+    BtnClear = MakeButton(this, "BtnClear", "Remove", {280, 402, 90, 28});
     BtnOk = MakeButton(this, "BtnOk", "Ok", {452, 402, 86, 28});
     BtnCancel = MakeButton(this, "BtnCancel", "Cancel", {544, 402, 86, 28});
     BtnOk->setDefault(true);

@@ -11,17 +11,28 @@
 
 namespace lumaroll {
 
+std::unique_ptr<QMessageBox> TQtDialogs::MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                                        const QString& caption, const QString& text,
+                                                        QMessageBox::StandardButtons buttons) {
+    auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
+    // Long words of a pack wrap instead of widening the box past the screen.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
 void TQtDialogs::ShowInfo(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox::information(parent, caption, text);
+    MakeMessageBox(parent, QMessageBox::Information, caption, text, QMessageBox::Ok)->exec();
 }
 
 void TQtDialogs::ShowError(QWidget* parent, const QString& caption, const QString& text) {
-    QMessageBox::critical(parent, caption, text);
+    MakeMessageBox(parent, QMessageBox::Critical, caption, text, QMessageBox::Ok)->exec();
 }
 
 bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
-    return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    auto box = MakeMessageBox(parent, QMessageBox::Question, caption, text,
+                              QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(QMessageBox::No);
+    return box->exec() == QMessageBox::Yes;
 }
 
 QString TQtDialogs::OpenVideoFile(QWidget* parent, const QString& filter, const QString& folder) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 
 class QDialog;
 class QWidget;
@@ -55,6 +57,12 @@ public:
     QString OpenPictureFile(QWidget* parent, const QString& caption,
                             const QString& filter) override;
     int RunModal(QDialog& dialog) override;
+
+    // The message box these dialogs show: whole on the screen, its standard
+    // buttons in the language in force.
+    static std::unique_ptr<QMessageBox> MakeMessageBox(QWidget* parent, QMessageBox::Icon icon,
+                                                       const QString& caption, const QString& text,
+                                                       QMessageBox::StandardButtons buttons);
 };
 
 } // namespace lumaroll

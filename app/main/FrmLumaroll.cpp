@@ -44,6 +44,7 @@ QPushButton:hover { background: #f3f8fd; border-color: #1377bd; }
 QPushButton:pressed { background: #d7e6f4; }
 QPushButton:disabled { color: #9aa9b8; border-color: #c9d5e1; background: #eef2f6; }
 QPushButton#BtnSysMinSize, QPushButton#BtnSysClose { background: transparent; border: none; }
+QPushButton#BtnGoToStart, QPushButton#BtnGoToEnd { padding: 2px 1px; }
 QPushButton#BtnSysMinSize:hover, QPushButton#BtnSysClose:hover { background: rgba(255, 255, 255, 60); }
 QFrame#PanelVideo, QFrame#PanelCut, QFrame#PanelGif { background: white; border: 1px solid #b8cfe4; border-radius: 6px; }
 QFrame#PanelViewBk, QFrame#PanelPlayBk { background: black; border: none; border-radius: 0; }

@@ -15,15 +15,35 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTranslator>
 
 namespace lumaroll {
 
 namespace {
 
 const QString kChineseTitle = QString::fromUtf8("流光卷");
+
+// Qt's own words (the message boxes' Yes, No, OK; the file and colour
+// dialogs) in the pack's language, where Qt's translations are installed.
+void useQtTranslations(const QString& language) {
+    static QTranslator translator;
+    static const std::pair<const char*, const char*> kLocales[] = {
+        {"German", "de"},  {"Chinese", "zh_CN"},   {"French", "fr"}, {"Spanish", "es"},
+        {"Italian", "it"}, {"Japanese", "ja"},     {"Korean", "ko"}, {"Russian", "ru"},
+        {"Polish", "pl"},  {"Portuguese", "pt_BR"}};
+    QCoreApplication::removeTranslator(&translator);
+    for (const auto& [name, locale] : kLocales) {
+        if (language == QLatin1String(name) &&
+            translator.load(QString("qtbase_") + locale,
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(&translator);
+        }
+    }
+}
 
 QPixmap flagOf(const QString& file, const QPixmap& fallback) {
     QImage image(file);
@@ -129,6 +149,7 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     font.setPointSize(8);
     setFont(font);
     LoadMessages(pack);
+    useQtTranslations(name);
     ApplyLanguageSection(this, pack);
     ImageLanguage->setPixmap(ImageListLanguage.value(entry));
     layOutLanguageLabel();
