@@ -6,6 +6,7 @@
 #include "app/dialogs/GifResultPanel.h"
 #include "app/dialogs/Pictures.h"
 #include "app/main/FrmLumaroll.h"
+#include "app/settings/LanguageSection.h"
 #include "widgets/LayerView.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
@@ -90,12 +92,14 @@ lumaroll::RgbaImage watermarkPicture() {
     return lumaroll::ToRgbaImage(picture);
 }
 
-// The text watermark editor with a rotated and a shadowed text.
-bool shootTextEditor(const QString& path) {
+// The text watermark editor with a rotated and a shadowed text, in the
+// window's language.
+bool shootTextEditor(const QString& path, const lumaroll::TFrmLumaroll& window) {
     lumaroll::TQtDialogs dialogs;
     QTemporaryDir folder;
     lumaroll::TFrmTextWatermark editor(nullptr, dialogs, folder.path() + "/w.tmp");
     editor.setWindowTitle("Text watermark");
+    lumaroll::ApplyWindowLanguage(&editor, window.CurrentPackFile(), window.CurrentLanguage());
     editor.FitLabels();
     editor.NewWorkspace(320, 180);
     editor.SpinEditTran->setValue(60);
@@ -180,8 +184,24 @@ int main(int argc, char** argv) {
             ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
             .save(folder + "/" + frame);
     }
-    if (!suffix.isEmpty()) {
+    // A command that photographs the whole desktop (a Wayland compositor's
+    // own screenshooter: a program may not read the screen there).
+    if (const QString command = qEnvironmentVariable("LUMAROLL_SHOT_COMMAND"); !command.isEmpty()) {
+        settle();
+        return QProcess::execute("sh", {"-c", command}) == 0 ? 0 : 1;
+    }
+    // The window made larger, with the clip as it is.
+    if (const QString grown = qEnvironmentVariable("LUMAROLL_SHOT_GROWN"); !grown.isEmpty()) {
+        window.resize(window.size() + QSize(180, 180));
+        if (!shoot(window, folder + "/" + grown)) {
+            return 1;
+        }
         return 0;
+    }
+    if (!suffix.isEmpty()) {
+        // The watermark dialog and the text editor in the pack's language.
+        window.BtnWMClick();
+        return shootTextEditor(folder + "/text-watermark-editor" + suffix + ".png", window) ? 0 : 1;
     }
     // A window cut out of the frame at 50 %, a watermark, 32 colours.
     window.SpinEditScale->setValue(50);
@@ -214,5 +234,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.ClosePreview();
-    return shootTextEditor(folder + "/text-watermark-editor.png") ? 0 : 1;
+    return shootTextEditor(folder + "/text-watermark-editor.png", window) ? 0 : 1;
 }
