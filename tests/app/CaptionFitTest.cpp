@@ -1,6 +1,7 @@
 // Every caption fits its control, in English, German and Chinese: the main
 // window (with its progress panel), the preview, the watermark dialog, the
 // text editor and the message boxes. Measured by the controls' own fonts.
+// No window shows the skin's key colour either.
 #include "FakeDialogs.h"
 #include "app/dialogs/FrmPreveiw.h"
 #include "app/dialogs/FrmTextWatermark.h"
@@ -93,6 +94,19 @@ QStringList clipped(QWidget* window) {
     return found;
 }
 
+// Where the window, as drawn, shows the skin's magenta key colour.
+QStringList keyColoured(QWidget* window) {
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (shot.pixel(x, y) == 0xFFFF00FFu) {
+                return {QString("%1: key colour at %2,%3").arg(window->objectName()).arg(x).arg(y)};
+            }
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 class CaptionFitTest : public QObject {
@@ -132,7 +146,9 @@ private slots:
         f.SwitchLanguage(language);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QStringList bad = clipped(&f);
+        // (The key colour is looked for before a video shows: the test
+        // video's colour bars hold it.)
+        QStringList bad = clipped(&f) << keyColoured(&f);
         f.LoadVideo(video_);
         QVERIFY(f.Decoder().IsOpen());
         f.BtnSetStartClick();
@@ -152,6 +168,9 @@ private slots:
         dialogs.onModal = [&bad](QDialog& dialog) {
             dialog.show();
             bad << clipped(&dialog);
+            if (qobject_cast<TFrmTextWatermark*>(&dialog) != nullptr) {
+                bad << keyColoured(&dialog); // the others show the video
+            }
             if (auto* watermark = qobject_cast<TFrmWaterMark*>(&dialog)) {
                 watermark->BtnText->click();
             }
