@@ -161,7 +161,10 @@ std::optional<std::int64_t> ParseTime(const std::string& text) {
 
 CliOptions ParseCommandLine(const std::vector<std::string>& args) {
     CliOptions o;
-    if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    if (args.empty()) {
+        throw UsageError{"no command given"};
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         o.command = "help";
         return o;
     }
@@ -269,6 +272,12 @@ CliOptions ParseCommandLine(const std::vector<std::string>& args) {
         o.customSize = sizeGiven;
     }
     return o;
+}
+
+std::string ShortUsage() {
+    return "Usage: lumaroll-cli info VIDEO\n"
+           "       lumaroll-cli convert VIDEO -o OUT.gif [options]\n"
+           "       lumaroll-cli estimate VIDEO [options]\n";
 }
 
 std::string UsageText() {

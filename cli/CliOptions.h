@@ -51,5 +51,7 @@ std::optional<std::int64_t> ParseTime(const std::string& text);
 std::optional<std::int64_t> ParseByteSize(const std::string& text);
 
 std::string UsageText();
+// The three command lines alone, for a usage error.
+std::string ShortUsage();
 
 } // namespace lumaroll::cli

@@ -54,10 +54,9 @@ int runInfo(const CliOptions& o) {
     TVideoDecoder decoder;
     const OpenResult result = OpenVideoFile(decoder, o.video);
     if (result != OpenUsable) {
+        // JSON keeps the open result's number for scripts; the text says why.
         if (o.json) {
             std::printf("{\"result\": %d}\n", static_cast<int>(result));
-        } else {
-            std::printf("result: %d\n", static_cast<int>(result));
         }
         std::fprintf(stderr, "%s\n", OpenResultText(result));
         return 1;
@@ -67,9 +66,9 @@ int runInfo(const CliOptions& o) {
     std::snprintf(rate, sizeof rate, "%d/%d", facts.rateNum, facts.rateDen);
     char frameMs[64];
     std::snprintf(frameMs, sizeof frameMs, "%.6f", facts.FFrameDuration);
-    // Key, value, and whether the value is a number in JSON.
-    const std::vector<std::tuple<std::string, std::string, bool>> lines = {
-        {"result", std::to_string(static_cast<int>(result)), true},
+    // Key, value, and whether the value is a number in JSON. (JSON also
+    // starts with the open result, 1 for a usable video, as it always has.)
+    std::vector<std::tuple<std::string, std::string, bool>> lines = {
         {"format", decoder.FormatName(), false},
         {"width", std::to_string(facts.FVideoWidth), true},
         {"height", std::to_string(facts.FVideoHeight), true},
@@ -83,6 +82,7 @@ int runInfo(const CliOptions& o) {
         {"duration", FormatMediaTime(facts.FDuration), false},
     };
     if (o.json) {
+        lines.insert(lines.begin(), {"result", std::to_string(static_cast<int>(result)), true});
         std::string text = "{";
         for (const auto& [key, value, number] : lines) {
             text += (text.size() > 1 ? ", " : "") + jsonString(key) + ": " +
@@ -348,7 +348,8 @@ int main(int argc, char** argv) {
         }
         return options.command == "estimate" ? runEstimate(options) : runConvert(options);
     } catch (const cli::UsageError& e) {
-        std::fprintf(stderr, "lumaroll-cli: %s\nTry 'lumaroll-cli --help'.\n", e.message.c_str());
+        std::fprintf(stderr, "lumaroll-cli: %s\n%sTry 'lumaroll-cli --help'.\n", e.message.c_str(),
+                     args.empty() ? cli::ShortUsage().c_str() : "");
         return 2;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "lumaroll-cli: %s\n", e.what());

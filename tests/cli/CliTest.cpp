@@ -58,6 +58,11 @@ TEST_F(Cli, HelpAndUsageErrors) {
     const Result help = cli("--help");
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("Usage: lumaroll-cli"), std::string::npos);
+    // No arguments at all: a usage error, the command lines on stderr.
+    const Result none = cli("");
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(none.out.empty()) << none.out;
+    EXPECT_NE(none.err.find("Usage: lumaroll-cli info VIDEO"), std::string::npos) << none.err;
     const Result version = cli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("lumaroll-cli ", 0), 0u) << version.out;
@@ -99,11 +104,12 @@ TEST_F(Cli, Info) {
     const Result r = cli("info " + file("clip.mp4"));
     EXPECT_EQ(r.status, 0);
     for (const char* line :
-         {"result: 1\n", "width: 320\n", "height: 240\n", "rotation: 0\n", "frame_rate: 25/1\n",
+         {"width: 320\n", "height: 240\n", "rotation: 0\n", "frame_rate: 25/1\n",
           "frame_duration_ms: 40.000000\n", "frame_count: 50\n",
           "color_matrix: ", "color_range: ", "duration: 00:00:02.000\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     }
+    EXPECT_EQ(r.out.find("result"), std::string::npos) << r.out;
     const Result json = cli("info --json " + file("clip.mp4"));
     EXPECT_EQ(json.status, 0);
     EXPECT_EQ(json.out.rfind("{\"result\": 1, \"format\": \"mov,mp4,m4a,3gp,3g2,mj2\", ", 0), 0u)
@@ -112,7 +118,7 @@ TEST_F(Cli, Info) {
     EXPECT_EQ(json.out.back(), '\n');
     const Result still = cli("info " + file("mark.png"));
     EXPECT_EQ(still.status, 1);
-    EXPECT_NE(still.out.find("result: 0"), std::string::npos);
+    EXPECT_TRUE(still.out.empty()) << still.out;
     EXPECT_NE(still.err.find("Can not open the file! It is a still picture"), std::string::npos)
         << still.err;
 
