@@ -13,11 +13,13 @@ extern "C" {
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace lumaroll {
 
@@ -232,6 +234,24 @@ TOrientation orientationOf(const AVStream* stream) {
 bool IsRegularFile(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool TVideoDecoder::LooksLikeMedia(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    // The probe reads a buffer with AVPROBE_PADDING_SIZE zero bytes after it.
+    std::vector<unsigned char> head(64 * 1024 + AVPROBE_PADDING_SIZE, 0);
+    const std::size_t got = std::fread(head.data(), 1, 64 * 1024, file);
+    std::fclose(file);
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = head.data();
+    probe.buf_size = static_cast<int>(got);
+    int score = 0;
+    const AVInputFormat* format = av_probe_input_format3(&probe, 1, &score);
+    return format != nullptr && score > AVPROBE_SCORE_MAX / 4;
 }
 
 bool TVideoDecoder::OpenFile(const std::string& path) {

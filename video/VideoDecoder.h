@@ -46,6 +46,10 @@ public:
     // True when the FFmpeg libraries found at run time have the major versions
     // the program was built with.
     static bool LibrariesLoaded();
+    // Whether the start of the file looks like a media file FFmpeg knows
+    // (its container is recognised), whether or not it can be opened: a
+    // file that looks like one but cannot be opened is damaged or cut short.
+    static bool LooksLikeMedia(const std::string& path);
 
     // Closes any open file and opens this one (format detected, stream
     // information read). The path is always a local file name, never a

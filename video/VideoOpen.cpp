@@ -3,7 +3,9 @@
 #include "VideoDecoder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace lumaroll {
@@ -62,6 +64,14 @@ const char* OpenResultText(OpenResult result) {
         return "Can not open the file! It does not say how long it is.";
     case OpenNotAFile:
         return "Can not open the file! It is not a regular file.";
+    case OpenMissing:
+        return "Can not open the file! It does not exist.";
+    case OpenNoPermission:
+        return "Can not open the file! You may not read it.";
+    case OpenDamaged:
+        return "Can not open the file! It is damaged or cut short.";
+    case OpenFailed:
+        return "Can not open the file! It is not a video the FFmpeg libraries can read.";
     default:
         return "Can not open the file!";
     }
@@ -70,12 +80,18 @@ const char* OpenResultText(OpenResult result) {
 OpenResult OpenVideoFile(TVideoDecoder& decoder, const std::string& path) {
     decoder.CloseFile();
     struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (stat(path.c_str(), &info) != 0) {
+        return errno == EACCES ? OpenNoPermission : OpenMissing;
+    }
+    if (!S_ISREG(info.st_mode)) {
         return OpenNotAFile;
+    }
+    if (access(path.c_str(), R_OK) != 0) {
+        return OpenNoPermission;
     }
     if (!decoder.OpenFile(path)) {
         decoder.CloseFile();
-        return OpenFailed;
+        return TVideoDecoder::LooksLikeMedia(path) ? OpenDamaged : OpenFailed;
     }
     const std::string format = decoder.FormatName();
     if (isStillImageReader(format)) {

@@ -9,12 +9,15 @@ class TVideoDecoder;
 
 // How a file was classified when it was opened. Only OpenUsable is accepted.
 enum OpenResult : int {
-    OpenUsable = 1,      // a video the program can use
-    OpenStillImage = 0,  // read by FFmpeg's still-image reader
-    OpenAudio = 2,       // an MP3 file, or audio streams without video
-    OpenFailed = -1,     // cannot be opened, or neither video nor audio
-    OpenNoDuration = -2, // the container gives no duration
-    OpenNotAFile = -3    // a pipe, a device, a folder: not opened at all
+    OpenUsable = 1,        // a video the program can use
+    OpenStillImage = 0,    // read by FFmpeg's still-image reader
+    OpenAudio = 2,         // an MP3 file, or audio streams without video
+    OpenFailed = -1,       // cannot be opened, or neither video nor audio
+    OpenNoDuration = -2,   // the container gives no duration
+    OpenNotAFile = -3,     // a pipe, a device, a folder: not opened at all
+    OpenMissing = -4,      // there is no such file
+    OpenNoPermission = -5, // the file may not be read
+    OpenDamaged = -6       // a media file FFmpeg knows, but damaged or cut short
 };
 
 // Why a file was refused, for the command line: "Can not open the file!"

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -86,6 +87,14 @@ QString TFrmLumaroll::refusalText(OpenResult result) const {
         return messages_["MS_FileNoLength"];
     case OpenNotAFile:
         return messages_["MS_FileNotRegular"];
+    case OpenMissing:
+        return messages_["MS_FileMissing"];
+    case OpenNoPermission:
+        return messages_["MS_FileNoPermission"];
+    case OpenDamaged:
+        return messages_["MS_FileDamaged"];
+    case OpenFailed:
+        return messages_["MS_FileNotVideo"];
     default:
         return messages_["MS_InfoFileErr"];
     }
@@ -97,7 +106,9 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
     }
     const OpenResult result = OpenVideoFile(fileName);
     if (result != OpenUsable) {
-        dialogs_->ShowError(this, messages_["MS_Error"], refusalText(result));
+        // What is wrong, then which file it is.
+        dialogs_->ShowError(this, messages_["MS_Error"],
+                            refusalText(result) + "\n\n" + QDir::toNativeSeparators(fileName));
         return;
     }
     FVideoWidth = FVideoHeight = -1;

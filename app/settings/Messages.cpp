@@ -33,6 +33,11 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_FileAudio", "Can not open the file! It holds sound but no video."},
         {"MS_FileNoLength", "Can not open the file! It does not say how long it is."},
         {"MS_FileNotRegular", "Can not open the file! It is not a regular file."},
+        {"MS_FileMissing", "Can not open the file! It does not exist."},
+        {"MS_FileNoPermission", "Can not open the file! You may not read it."},
+        {"MS_FileDamaged", "Can not open the file! It is damaged or cut short."},
+        {"MS_FileNotVideo",
+         "Can not open the file! It is not a video the FFmpeg libraries can read."},
         {"MS_ClipCut", "The video could not be read past %1: the GIF holds the clip only up to "
                        "there (%2% of it, which ends at %3)."},
         {"MS_OpenGif", "Open the GIF"},

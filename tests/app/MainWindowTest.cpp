@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <unistd.h>
 
 using namespace lumaroll;
 
@@ -119,8 +120,10 @@ private slots:
         };
         expectNoVideo();
         f.LoadVideo(still_);
-        QCOMPARE(w.dialogs->errors,
-                 QStringList{"Error: Can not open the file! It is a still picture, not a video."});
+        QCOMPARE(
+            w.dialogs->errors,
+            QStringList{"Error: Can not open the file! It is a still picture, not a video.\n\n" +
+                        still_});
         expectNoVideo();
         QVERIFY(!f.Decoder().IsOpen());
 
@@ -142,6 +145,43 @@ private slots:
         QCOMPARE(f.CurrentTime(), std::int64_t{40000});
         QCOMPARE(f.LabelVideoSize->text(),
                  QString("Frame Width: 160      Frame Height: 120      Frame Delay: 25 fps"));
+    }
+
+    // Each refused file is named, with what is wrong with it.
+    void eachOpenFailureNamesItsReason() {
+        const QString folder = QString::fromStdString(dir_->path());
+        const QString text = folder + "/notes.mp4";
+        QFile notes(text);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write(QByteArray("Shopping list: milk, bread.\n").repeated(200));
+        notes.close();
+        // The first half of an mp4 whose index sits at its end: cut short.
+        const QString cut = folder + "/cut.mp4";
+        QFile whole(clip_);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QFile half(cut);
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write(whole.read(whole.size() / 2));
+        half.close();
+        const QString locked = folder + "/locked.mp4";
+        QVERIFY(QFile::copy(clip_, locked));
+        QFile::setPermissions(locked, QFileDevice::WriteOwner);
+        const std::pair<QString, QString> cases[] = {
+            {folder + "/gone.mp4", "It does not exist."},
+            {text, "It is not a video the FFmpeg libraries can read."},
+            {cut, "It is damaged or cut short."},
+            {folder, "It is not a regular file."},
+            {locked, "You may not read it."},
+        };
+        for (const auto& [file, reason] : cases) {
+            if (file == locked && geteuid() == 0) {
+                continue; // root reads every file
+            }
+            Window w = makeWindow();
+            w.frm->LoadVideo(file);
+            QCOMPARE(w.dialogs->errors,
+                     QStringList{"Error: Can not open the file! " + reason + "\n\n" + file});
+        }
     }
 
     void saveChecks() {

@@ -103,10 +103,9 @@ TEST_F(Cli, HelpAndUsageErrors) {
 TEST_F(Cli, Info) {
     const Result r = cli("info " + file("clip.mp4"));
     EXPECT_EQ(r.status, 0);
-    for (const char* line :
-         {"width: 320\n", "height: 240\n", "rotation: 0\n", "frame_rate: 25/1\n",
-          "frame_duration_ms: 40.000000\n", "frame_count: 50\n",
-          "color_matrix: ", "color_range: ", "duration: 00:00:02.000\n"}) {
+    for (const char* line : {"width: 320\n", "height: 240\n", "rotation: 0\n", "frame_rate: 25/1\n",
+                             "frame_duration_ms: 40.000000\n", "frame_count: 50\n",
+                             "color_matrix: ", "color_range: ", "duration: 00:00:02.000\n"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     }
     EXPECT_EQ(r.out.find("result"), std::string::npos) << r.out;
