@@ -291,7 +291,7 @@ Turns a clip of a video into an optimized animated GIF.
 Commands:
   info VIDEO           print what Lumaroll sees in the video (key: value lines):
                        format, size (upright), rotation, frame rate, frame count,
-                       colour matrix and range, duration
+                       color matrix and range, duration
   convert VIDEO        convert a clip of the video to a GIF
   estimate VIDEO       print the size the GIF would have, with its expected error,
                        frames and display time, without writing it (a sample of
@@ -307,19 +307,19 @@ Options of convert (and estimate, but for -o and --max-size):
   --offset X,Y         with --size: cut a W x H window at X,Y out of the scaled frame
   --speed P            playback speed in percent, {speedMin} ... {speedMax} (default {speed})
   --sample N           take every N-th frame, 1 ... {sampleMax} (default {sample})
-  --colors C           4, 8, 16, 32, 64, 128 or 256 colours (default {colors})
+  --colors C           4, 8, 16, 32, 64, 128 or 256 colors (default {colors})
   --loop, --no-loop    repeat for ever, or play once (default: loop)
   --ping-pong          play the clip forward, then backward (the turning frames once)
   --end-pause N        hold the last frame N hundredths of a second longer, 0 ... {endPauseMax}
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)
   --lossy N            a smaller file: 1 ... 100, how much it may give up ({lossy} is a
-                       good start; 0, the default, is off): a pixel within N/5 colour
-                       steps of the colour already shown keeps it, 256 colours leave
+                       good start; 0, the default, is off): a pixel within N/5 color
+                       steps of the color already shown keeps it, 256 colors leave
                        an index for that, palettes are kept longer, dithering stays
                        put where the picture does
   --max-size S         make the GIF at most S bytes (8M = 8,000,000, 500K, 8MiB):
-                       a smaller scale (down to half), then fewer colours (down to
+                       a smaller scale (down to half), then fewer colors (down to
                        16), then a larger sampling step; says what it chose, and
                        fails (exit 1, nothing written) when nothing fits
   --threads N          worker threads, 1 ... 64 (default: one per core; the GIF is the same)

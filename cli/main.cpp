@@ -241,8 +241,10 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
     progress.Finish();
     if (fit.outcome != TFitOutcome::Fitted) {
         if (fit.outcome == TFitOutcome::NoFit) {
-            std::fprintf(stderr, "Even %s does not fit in %s; nothing was written.\n",
-                         "the smallest settings", SizeText(*o.maxSize).c_str());
+            std::fprintf(stderr,
+                         "Even the smallest settings make a GIF larger than %s; nothing was "
+                         "written.\n",
+                         SizeText(*o.maxSize).c_str());
         } else if (progress.Interrupted()) {
             std::fprintf(stderr, "Cancelled.\n");
         }

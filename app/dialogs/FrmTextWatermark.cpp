@@ -51,8 +51,11 @@ TFrmTextWatermark::TFrmTextWatermark(QWidget* parent, TUserDialogs& dialogs, QSt
       dialogs_(dialogs), workspaceFile_(std::move(workspaceFile)) {
     setObjectName("FrmTextWatermark");
     setFixedSize(652, 410);
+    // Toggles (Add text, B, I, U) show plainly when they are on.
     setStyleSheet("QDialog#FrmTextWatermark { background: rgb(224, 232, 241); }"
-                  "QLabel { color: rgb(19, 119, 189); }");
+                  "QLabel { color: rgb(19, 119, 189); }"
+                  "QPushButton:checked { background: rgb(19, 119, 189); color: white;"
+                  " border: 1px solid rgb(10, 80, 140); border-radius: 3px; }");
     buildControls();
     FormCreate();
 }
@@ -98,10 +101,19 @@ void TFrmTextWatermark::buildControls() {
     }
     BtnBold = MakeButton(this, "BtnBold", "B", {418, 60, 26, 24}, true);
     BtnBold->setToolTip("Bold");
+    QFont look = BtnBold->font();
+    look.setBold(true);
+    BtnBold->setFont(look);
     BtnItalic = MakeButton(this, "BtnItalic", "I", {446, 60, 26, 24}, true);
     BtnItalic->setToolTip("Italic");
+    look = BtnItalic->font();
+    look.setItalic(true);
+    BtnItalic->setFont(look);
     BtnfsUnderline = MakeButton(this, "BtnfsUnderline", "U", {474, 60, 26, 24}, true);
     BtnfsUnderline->setToolTip("Underline");
+    look = BtnfsUnderline->font();
+    look.setUnderline(true);
+    BtnfsUnderline->setFont(look);
     SpinEditAngle = MakeSpinBox(this, "SpinEditAngle", -90, 90, 1, 0, {504, 60, 52, 24});
     SpinEditAngle->setToolTip("Rotation angle");
     CheckBoxShadow = new QCheckBox("Shadow", this);

@@ -63,7 +63,7 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     SpinMaxSize->setSpecialValueText("Off");
     SpinMaxSize->setValue(setup_.maxSizeMB);
     SpinMaxSize->setToolTip("Save makes the GIF at most this large: a smaller scale, then fewer "
-                            "colours, then fewer frames");
+                            "colors, then fewer frames");
     LabelLossy = new QLabel("Smaller file", this);
     LabelLossy->setObjectName("LabelLossy");
     SpinLossy = new QSpinBox(this);
@@ -71,7 +71,7 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     SpinLossy->setRange(kLossyOff, kLossyMax);
     SpinLossy->setSpecialValueText("Off");
     SpinLossy->setValue(setup_.lossy);
-    SpinLossy->setToolTip("How much the GIF may give up for a smaller file: colours close to "
+    SpinLossy->setToolTip("How much the GIF may give up for a smaller file: colors close to "
                           "what is already shown are not sent again (0: off)");
     BtnPlayGif = new QPushButton("Play GIF", this);
     BtnPlayGif->setObjectName("BtnPlayGif");

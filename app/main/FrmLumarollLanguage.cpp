@@ -90,7 +90,11 @@ void TFrmLumaroll::BuildLanguageMenu() {
         }
         const QPixmap flag = flagOf(paths_.LanguagesDir + name + ".bmp", ImageLanguage->pixmap());
         ImageListLanguage.append(flag);
-        QAction* entry = PopupMenuLanguage->addAction(QIcon(flag), name);
+        // Each language in its own name, where its pack gives one.
+        const IniFile pack((paths_.LanguagesDir + name + ".isl").toStdString());
+        const QString own =
+            QString::fromStdString(pack.ReadString("Language", "Name", name.toStdString()));
+        QAction* entry = PopupMenuLanguage->addAction(QIcon(flag), own.isEmpty() ? name : own);
         entry->setObjectName("PM_" + name);
         entry->setData(static_cast<int>(languageNames_.size()));
         connect(entry, &QAction::triggered, this, [this, name] {

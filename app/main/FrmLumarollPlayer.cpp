@@ -256,9 +256,13 @@ void TFrmLumaroll::ShowVideoInfo(bool clear) {
         LabelVideoSize->clear();
         return;
     }
-    const int fps = static_cast<int>(std::nearbyint(1000.0 / FFrameDuration));
+    // The time each picture stands, as the GIF's delays come from it:
+    // whole milliseconds where it is one, else to a tenth (33.4 ms).
+    const double ms = std::round(FFrameDuration * 10) / 10;
+    const QString delay =
+        ms == std::floor(ms) ? QString::number(static_cast<int>(ms)) : QString::number(ms, 'f', 1);
     const QString gap(6, ' ');
-    LabelVideoSize->setText(QString("%1: %2%3%4: %5%6%7: %8 fps")
+    LabelVideoSize->setText(QString("%1: %2%3%4: %5%6%7: %8 ms")
                                 .arg(messages_["MS_VideoWidth"])
                                 .arg(FVideoWidth)
                                 .arg(gap)
@@ -266,7 +270,7 @@ void TFrmLumaroll::ShowVideoInfo(bool clear) {
                                 .arg(FVideoHeight)
                                 .arg(gap)
                                 .arg(messages_["MS_VideoDelay"])
-                                .arg(fps));
+                                .arg(delay));
 }
 
 void TFrmLumaroll::ResetPlayer() {

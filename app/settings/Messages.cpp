@@ -42,8 +42,8 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
                        "there (%2% of it, which ends at %3)."},
         {"MS_OpenGif", "Open the GIF"},
         {"MS_OpenFolder", "Open its folder"},
-        {"MS_FitChosen", "Made to fit %1: scale %2%, %3 colours, 1 frame in %4."},
-        {"MS_NoFit", "Even at the smallest settings (half the scale, 16 colours, every 10th "
+        {"MS_FitChosen", "Made to fit %1: scale %2%, %3 colors, 1 frame in %4."},
+        {"MS_NoFit", "Even at the smallest settings (half the scale, 16 colors, every 10th "
                      "frame) the GIF is larger than %1. Nothing was written."},
         {"MS_InfoMemory", "This GIF will take about 1% MB of memory while it is made, more than "
                           "half of this computer's memory."},

@@ -202,7 +202,7 @@ std::string DescribeSettings(const TGifJob& params) {
     const std::string frames = params.samplingStep <= 1
                                    ? "every frame"
                                    : "every " + ordinal(params.samplingStep) + " frame";
-    return size + ", " + std::to_string(params.colors) + " colours, " + frames;
+    return size + ", " + std::to_string(params.colors) + " colors, " + frames;
 }
 
 std::string SizeText(std::int64_t bytes) {

@@ -1,4 +1,6 @@
 ; Lumaroll 语言包：简体中文
+[Language]
+Name=中文
 [Messages]
 MS_Error=错误
 MS_ErrorLib=无法加载库！
@@ -6,7 +8,7 @@ MS_Success=GIF 文件已成功创建。
 MS_NAStr=未设置
 MS_VideoWidth=画面宽度
 MS_VideoHeight=画面高度
-MS_VideoDelay=帧率
+MS_VideoDelay=帧间隔
 MS_Info=提示
 MS_InfoCancel=确定要取消吗？
 MS_InfoFrame=超过 1% 帧，帧数太多会使 GIF 文件过大。

@@ -1,4 +1,6 @@
 ; Lumaroll language pack: English
+[Language]
+Name=English
 [Messages]
 MS_Error=Error
 MS_ErrorLib=Can not load library!
@@ -36,8 +38,8 @@ MS_InfoNotFile=The GIF can only be saved as a regular file.
 MS_OpenGif=Open the GIF
 MS_OpenFolder=Open its folder
 MS_ClipCut=The video could not be read past %1: the GIF holds the clip only up to there (%2% of it, which ends at %3).
-MS_FitChosen=Made to fit %1: scale %2%, %3 colours, 1 frame in %4.
-MS_NoFit=Even at the smallest settings (half the scale, 16 colours, every 10th frame) the GIF is larger than %1. Nothing was written.
+MS_FitChosen=Made to fit %1: scale %2%, %3 colors, 1 frame in %4.
+MS_NoFit=Even at the smallest settings (half the scale, 16 colors, every 10th frame) the GIF is larger than %1. Nothing was written.
 
 [FrmLumaroll]
 LabelLanguage.Caption=Change Language
@@ -94,9 +96,9 @@ BtnRefresh.Caption=Refresh
 BtnRefresh.Hint=Render the preview again from the frame on show
 BtnOk.Caption=Close
 LabelLossy.Caption=Smaller file
-SpinLossy.Hint=How much the GIF may give up for a smaller file: colours close to what is already shown are not sent again (0: off)
+SpinLossy.Hint=How much the GIF may give up for a smaller file: colors close to what is already shown are not sent again (0: off)
 LabelMaxSize.Caption=Max size
-SpinMaxSize.Hint=Save makes the GIF at most this large: a smaller scale, then fewer colours, then fewer frames
+SpinMaxSize.Hint=Save makes the GIF at most this large: a smaller scale, then fewer colors, then fewer frames
 BtnPlayGif.Caption=Play GIF
 BtnPlayGif.Hint=Make the whole GIF in memory and play it as it will play
 BtnSaveThis.Caption=Save this

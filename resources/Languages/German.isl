@@ -1,4 +1,6 @@
 ; Lumaroll Sprachpaket: Deutsch
+[Language]
+Name=Deutsch
 [Messages]
 MS_Error=Fehler
 MS_ErrorLib=Die Bibliothek kann nicht geladen werden!
@@ -6,7 +8,7 @@ MS_Success=Die GIF-Datei wurde erfolgreich erstellt.
 MS_NAStr=k. A.
 MS_VideoWidth=Bildbreite
 MS_VideoHeight=Bildhöhe
-MS_VideoDelay=Bildrate
+MS_VideoDelay=Bilddauer
 MS_Info=Information
 MS_InfoCancel=Wirklich abbrechen?
 MS_InfoFrame=Mehr als 1% Bilder: zu viele Bilder machen GIF-Dateien zu groß.

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(f.SpinEditWidth->value(), 32);
         QCOMPARE(f.LabelPTS->text(), QString("00:00:00.000 / 00:00:03.000"));
         QCOMPARE(f.LabelVideoSize->text(),
-                 QString("Frame Width: 160      Frame Height: 120      Frame Delay: 25 fps"));
+                 QString("Frame Width: 160      Frame Height: 120      Frame Delay: 40 ms"));
         QVERIFY(!f.BtnGoToStart->isEnabled());
 
         // A refused file leaves the open video open.
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(f.Decoder().IsOpen() && f.TrackBarPlay->isEnabled());
         QCOMPARE(f.CurrentTime(), std::int64_t{40000});
         QCOMPARE(f.LabelVideoSize->text(),
-                 QString("Frame Width: 160      Frame Height: 120      Frame Delay: 25 fps"));
+                 QString("Frame Width: 160      Frame Height: 120      Frame Delay: 40 ms"));
     }
 
     // Each refused file is named, with what is wrong with it.

@@ -277,6 +277,12 @@ private slots:
         QCOMPARE(f->LanguageNames(), (QStringList{"German", "English", "Chinese"}));
         QCOMPARE(f->PopupMenuLanguage->actions().size(), 3);
         QCOMPARE(f->PopupMenuLanguage->actions().at(0)->objectName(), QString("PM_German"));
+        // Each language in its own name.
+        QStringList shown;
+        for (const QAction* entry : f->PopupMenuLanguage->actions()) {
+            shown << entry->text();
+        }
+        QCOMPARE(shown, (QStringList{"Deutsch", "English", QString::fromUtf8("中文")}));
         QCOMPARE(f->ImageListLanguage.size(), 3);
         QVERIFY(!f->LabelLanguage->isHidden() && !f->ImageLanguage->isHidden());
     }

@@ -236,6 +236,49 @@ private slots:
         QVERIFY(!QFile::exists(workspace()));
     }
 
+    // B, I and U are toggles that show when they are on, and follow the
+    // selected text.
+    void boldItalicUnderlineShowTheirState() {
+        QImage picture;
+        bool shown = false;
+        run(200, 100, picture, [&shown](TFrmTextWatermark& e) {
+            e.show();
+            const QImage off = e.BtnBold->grab().toImage();
+            e.BtnBold->click();
+            e.BtnAdd->click();
+            TextObject* bold = e.PlaceText(QPointF(10, 10));
+            bold->EndEditing();
+            const QImage on = e.BtnBold->grab().toImage();
+            e.ImageEnVect1->scene()->clearSelection();
+            e.BtnBold->setChecked(false);
+            e.BtnItalic->click();
+            e.BtnAdd->click();
+            TextObject* italic = e.PlaceText(QPointF(60, 40));
+            italic->EndEditing();
+            e.ImageEnVect1->scene()->clearSelection();
+            bold->setSelected(true);
+            const bool boldShown = e.BtnBold->isChecked() && !e.BtnItalic->isChecked();
+            e.ImageEnVect1->scene()->clearSelection();
+            italic->setSelected(true);
+            const bool italicShown = !e.BtnBold->isChecked() && e.BtnItalic->isChecked();
+            // The picture of an "on" button differs from an "off" one by more
+            // than a shade: a good part of it changes.
+            int changed = 0;
+            for (int y = 0; y < on.height(); ++y) {
+                for (int x = 0; x < on.width(); ++x) {
+                    const QColor a = off.pixelColor(x, y);
+                    const QColor b = on.pixelColor(x, y);
+                    changed += std::abs(a.lightness() - b.lightness()) > 60 ? 1 : 0;
+                }
+            }
+            shown = e.BtnBold->isCheckable() && e.BtnItalic->isCheckable() &&
+                    e.BtnfsUnderline->isCheckable() && boldShown && italicShown &&
+                    changed > on.width() * on.height() / 3;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(shown);
+    }
+
     void theToolbarFollowsTheSelectionAndKeepsRotation() {
         QImage picture;
         bool checked = false;

@@ -221,7 +221,10 @@ TEST_F(Cli, MaxSizeThatNothingMeetsWritesNothing) {
     const Result r =
         cli("convert " + file("clip.mp4") + " -o " + file("kept.gif") + " --max-size 300 -q");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("does not fit in 300 bytes; nothing was written"), std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "Even the smallest settings make a GIF larger than 300 bytes; nothing was written"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(contents(path("kept.gif")), "old");
 }
