@@ -87,6 +87,8 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     LabelWordCancel = hiddenWord(this, "LabelWordCancel", "Cancel");
     LabelWordStop = hiddenWord(this, "LabelWordStop", "Stop");
     LabelWordOff = hiddenWord(this, "LabelWordOff", "Off");
+    LabelWordNoClip = hiddenWord(this, "LabelWordNoClip",
+                                 "Mark the clip's start and end to see its size and play it.");
 
     auto* figures = new QHBoxLayout;
     figures->addWidget(LabelEstimate, 1);
@@ -154,7 +156,8 @@ void TGifResultPanel::OptionsChanged() {
         estimateJob_.reset();
         estimated_.reset();
         if (!Converting() && !Playing()) {
-            LabelEstimate->clear();
+            // Say what is missing rather than stay blank.
+            LabelEstimate->setText(LabelWordNoClip->text());
         }
         return;
     }
@@ -210,6 +213,7 @@ void TGifResultPanel::BtnPlayGifClick() {
     }
     std::optional<TJobRequest> request = setup_.request ? setup_.request() : std::nullopt;
     if (!request) {
+        LabelEstimate->setText(LabelWordNoClip->text());
         return;
     }
     request->kind = TJobKind::Convert;

@@ -69,6 +69,7 @@ public:
     QLabel* LabelWordCancel = nullptr;
     QLabel* LabelWordStop = nullptr;
     QLabel* LabelWordOff = nullptr;
+    QLabel* LabelWordNoClip = nullptr;
 
     // The language pack has set the words: the ones shown inside controls follow.
     void WordsChanged();

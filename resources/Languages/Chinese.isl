@@ -110,6 +110,7 @@ LabelWordBytes.Caption=字节
 LabelWordCancel.Caption=取消
 LabelWordStop.Caption=停止
 LabelWordOff.Caption=关闭
+LabelWordNoClip.Caption=请先设置片段的开始和结束，才能查看大小并播放。
 
 [FrmWaterMark]
 BtnLoadImage.Caption=加载图片

@@ -110,6 +110,7 @@ LabelWordBytes.Caption=bytes
 LabelWordCancel.Caption=Cancel
 LabelWordStop.Caption=Stop
 LabelWordOff.Caption=Off
+LabelWordNoClip.Caption=Mark the clip's start and end to see its size and play it.
 
 [FrmWaterMark]
 BtnLoadImage.Caption=Load image

@@ -110,6 +110,7 @@ LabelWordBytes.Caption=Bytes
 LabelWordCancel.Caption=Abbrechen
 LabelWordStop.Caption=Anhalten
 LabelWordOff.Caption=Aus
+LabelWordNoClip.Caption=Anfang und Ende des Ausschnitts setzen, um seine Größe zu sehen und ihn abzuspielen.
 
 [FrmWaterMark]
 BtnLoadImage.Caption=Bild laden

@@ -118,6 +118,23 @@ private slots:
         f.ClosePreview();
     }
 
+    // Without a clip the panel says what is missing, and Play GIF says it again.
+    void withoutMarksThePanelSaysWhatIsMissing() {
+        const QString folder = QString("program%1").arg(++folders_);
+        QDir().mkpath(path(folder));
+        TFrmLumaroll f(std::make_unique<test::FakeDialogs>(), TAppPaths::ForFolder(path(folder)),
+                       [] { return QString("English"); });
+        f.show();
+        f.LoadVideo(video_);
+        TGifResultPanel& panel = openPanel(f);
+        const QString hint("Mark the clip's start and end to see its size and play it.");
+        QCOMPARE(panel.LabelEstimate->text(), hint);
+        panel.LabelEstimate->clear();
+        panel.BtnPlayGif->click();
+        QVERIFY(!panel.Converting() && !panel.Playing());
+        QCOMPARE(panel.LabelEstimate->text(), hint);
+    }
+
     void playGifIsWhatSaveWritesAndSaveThisWritesIt() {
         Window w = window();
         QVERIFY(w.marked);
