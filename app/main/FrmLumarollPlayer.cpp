@@ -323,6 +323,8 @@ void TFrmLumaroll::TrackBarPlayChange() {
         // The thumb stays where the user put it.
         SeekToTime(t, SeekKind::Fast);
         ShowCurrentFrame();
+        // The time is the thumb's, not the key frame's on show meanwhile.
+        LabelPTS->setText(timeText(t) + " / " + timeText(FDuration));
         scrubTarget_ = t;
         scrubTimer_.start();
         FSyncingTrackBar = false;

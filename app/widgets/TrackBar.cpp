@@ -1,6 +1,7 @@
 #include "TrackBar.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionSlider>
 
@@ -34,6 +35,33 @@ void TrackBar::keyPressEvent(QKeyEvent* event) {
     } else {
         QSlider::keyPressEvent(event);
     }
+}
+
+int TrackBar::valueAt(int x) const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    return QStyle::sliderValueFromPosition(minimum(), maximum(),
+                                           x - groove.left() - handle.width() / 2, span);
+}
+
+void TrackBar::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && isEnabled()) {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle =
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        if (!handle.contains(event->position().toPoint())) {
+            // The thumb jumps under the mouse; the press below then takes
+            // hold of it, so a release ends the move like a drag's.
+            setValue(valueAt(event->position().toPoint().x()));
+        }
+    }
+    QSlider::mousePressEvent(event);
 }
 
 void TrackBar::paintEvent(QPaintEvent* event) {

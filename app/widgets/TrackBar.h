@@ -7,8 +7,9 @@ namespace lumaroll {
 
 // The player's track bar: positions 0 ... 500, moved by one position by its
 // keys (Up and keypad plus forward, Down and keypad minus back, Page Up and
-// Page Down, Home and End) and by clicks beside the thumb; it shows the clip
-// as a selection range. A key handler sees keys first and may consume them.
+// Page Down, Home and End); a click on the groove puts the thumb there and
+// holds it, as if it had been dragged there. It shows the clip as a
+// selection range. A key handler sees keys first and may consume them.
 class TrackBar : public QSlider {
     Q_OBJECT
 public:
@@ -25,9 +26,13 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The value at x, by the groove and the thumb as the style draws them.
+    int valueAt(int x) const;
+
     int selStart_ = 0;
     int selEnd_ = 0;
 };

@@ -9,6 +9,8 @@
 #include "support/GiflibDecoder.h"
 #include "support/ProbeFrames.h"
 #include "support/Process.h"
+#include "video/MediaTime.h"
+#include "video/PlayerMath.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
 #include "widgets/SpinEdit.h"
@@ -182,6 +184,33 @@ private slots:
             QCOMPARE(w.dialogs->errors,
                      QStringList{"Error: Can not open the file! " + reason + "\n\n" + file});
         }
+    }
+
+    // A click on the groove goes where it was clicked and ends on that
+    // position's own picture; while the thumb is dragged, the time shown is
+    // the thumb's.
+    void theTrackBarGoesWhereItIsClicked() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        TrackBar& bar = *f.TrackBarPlay;
+        const QPoint groove(bar.width() * 7 / 10, bar.height() / 2);
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, groove);
+        QVERIFY2(bar.value() > 300 && bar.value() < 400, qPrintable(QString::number(bar.value())));
+        const std::int64_t wanted = TrackPositionToTime(bar.value(), 3000000);
+        QTRY_VERIFY(std::abs(f.CurrentTime() - wanted) < 40000);
+        QVERIFY(std::abs(f.CurrentTime() - wanted) < 40000);
+
+        // Dragging from the thumb to about a third: between key frames.
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(2, bar.height() / 2));
+        QTRY_COMPARE(f.CurrentTime(), std::int64_t{0});
+        QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(bar.width() * 7 / 10, bar.height() / 2));
+        QTest::mouseMove(&bar, QPoint(bar.width() * 4 / 10, bar.height() / 2));
+        const std::int64_t thumb = TrackPositionToTime(bar.value(), 3000000);
+        QVERIFY(thumb > 1000000 && thumb < 1400000);
+        QVERIFY2(f.LabelPTS->text().startsWith(QString::fromStdString(FormatMediaTime(thumb))),
+                 qPrintable(f.LabelPTS->text()));
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() * 4 / 10, bar.height() / 2));
+        QTRY_VERIFY(std::abs(f.CurrentTime() - thumb) < 40000);
     }
 
     void saveChecks() {
