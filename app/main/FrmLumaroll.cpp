@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -205,6 +206,9 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ImageBk || watched == LabelFormTop || watched == LabelTitle) {
         return frameMouseEvent(watched, event) || QWidget::eventFilter(watched, event);
     }
+    if (watched == timeEdit_) {
+        return timeEditEvent(event) || QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::MouseButtonPress ||
         static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) {
         return QWidget::eventFilter(watched, event);
@@ -218,6 +222,10 @@ bool TFrmLumaroll::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == ImageViewBk) {
         BtnOpenClick();
+        return true;
+    }
+    if (watched == LabelStart || watched == LabelEnd) {
+        EditMarkTime(watched == LabelStart);
         return true;
     }
     PanelPlayBkClick();

@@ -33,6 +33,7 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QMenu;
 
 namespace lumaroll {
@@ -106,6 +107,11 @@ public:
     void BtnPrvKeyFrameClick();
     void BtnNextFrameClick();
     void BtnNextKeyFrameClick();
+    // The start or end box as a field for a typed time (FrmLumarollTimes.cpp);
+    // a typed time goes there and sets the mark, false for text that is no
+    // time (refused with a hint).
+    void EditMarkTime(bool start);
+    bool MarkTypedTime(bool start, const QString& text);
     // Plays from the current picture, or stops playing (Space, BtnPlay).
     void TogglePlay();
     bool Playing() const;
@@ -369,6 +375,9 @@ private:
     // The text watermark editor behind the watermark dialog's Text button.
     void useTextWatermarkEditor();
     void showWatermark();
+    void closeTimeEdit();
+    bool timeEditEvent(QEvent* event);
+    QPointer<QLineEdit> timeEdit_; // the start or end box being typed into
 
     std::unique_ptr<TUserDialogs> dialogs_;
     TAppPaths paths_;

@@ -159,6 +159,8 @@ void TFrmLumaroll::buildClipPanel() {
     LabelLen = label(PanelCut, "LabelLen", "N/A", {124, 33, 211, 16}, Qt::AlignCenter);
     for (QLabel* framed : {LabelStart, LabelEnd}) {
         framed->setFrameShape(QFrame::StyledPanel);
+        // A click makes it a field for a typed time.
+        framed->setCursor(Qt::IBeamCursor);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <algorithm>
+#include <cmath>
 
 namespace lumaroll {
 
@@ -22,6 +24,14 @@ void TFrmLumaroll::TogglePlay() {
     if (Playing()) {
         StopPlayback();
     } else {
+        // At the video's end, play again from the clip's start (or the
+        // video's), as a player does.
+        const std::int64_t frame = std::llround(std::max(FFrameDuration, 1.0) * 1000);
+        if (decoder_.IsOpen() && !Busy() && FDuration > 0 &&
+            FCurrentTime + frame * 3 / 2 >= FDuration) {
+            SeekToTime(FClip.HasStart() ? FClip.Start() : 0, SeekKind::Exact);
+            ShowCurrentFrame();
+        }
         StartPlayback();
     }
     FocusTrackBar();

@@ -33,6 +33,7 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_FileAudio", "Can not open the file! It holds sound but no video."},
         {"MS_FileNoLength", "Can not open the file! It does not say how long it is."},
         {"MS_FileNotRegular", "Can not open the file! It is not a regular file."},
+        {"MS_TimeHint", "Type a time: seconds (12.5), MM:SS or HH:MM:SS.fff, then Enter."},
         {"MS_FileMissing", "Can not open the file! It does not exist."},
         {"MS_FileNoPermission", "Can not open the file! You may not read it."},
         {"MS_FileDamaged", "Can not open the file! It is damaged or cut short."},

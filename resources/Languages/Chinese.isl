@@ -34,6 +34,7 @@ MS_FileMissing=无法打开文件！文件不存在。
 MS_FileNoPermission=无法打开文件！没有读取权限。
 MS_FileDamaged=无法打开文件！文件已损坏或不完整。
 MS_FileNotVideo=无法打开文件！它不是 FFmpeg 库能读取的视频。
+MS_TimeHint=输入时间：秒（12.5）、MM:SS 或 HH:MM:SS.fff，然后按回车。
 MS_InfoNotFile=GIF 只能保存为普通文件。
 MS_OpenGif=打开 GIF
 MS_OpenFolder=打开所在文件夹

@@ -34,6 +34,7 @@ MS_FileMissing=Can not open the file! It does not exist.
 MS_FileNoPermission=Can not open the file! You may not read it.
 MS_FileDamaged=Can not open the file! It is damaged or cut short.
 MS_FileNotVideo=Can not open the file! It is not a video the FFmpeg libraries can read.
+MS_TimeHint=Type a time: seconds (12.5), MM:SS or HH:MM:SS.fff, then Enter.
 MS_InfoNotFile=The GIF can only be saved as a regular file.
 MS_OpenGif=Open the GIF
 MS_OpenFolder=Open its folder

@@ -34,6 +34,7 @@ MS_FileMissing=Die Datei kann nicht geöffnet werden! Sie existiert nicht.
 MS_FileNoPermission=Die Datei kann nicht geöffnet werden! Sie darf nicht gelesen werden.
 MS_FileDamaged=Die Datei kann nicht geöffnet werden! Sie ist beschädigt oder abgeschnitten.
 MS_FileNotVideo=Die Datei kann nicht geöffnet werden! Sie ist kein Video, das die FFmpeg-Bibliotheken lesen können.
+MS_TimeHint=Eine Zeit eingeben: Sekunden (12.5), MM:SS oder HH:MM:SS.fff, dann Eingabe.
 MS_InfoNotFile=Das GIF kann nur als gewöhnliche Datei gespeichert werden.
 MS_OpenGif=GIF öffnen
 MS_OpenFolder=Ordner öffnen

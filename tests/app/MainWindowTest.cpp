@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
@@ -209,8 +210,49 @@ private slots:
         QVERIFY(thumb > 1000000 && thumb < 1400000);
         QVERIFY2(f.LabelPTS->text().startsWith(QString::fromStdString(FormatMediaTime(thumb))),
                  qPrintable(f.LabelPTS->text()));
-        QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(bar.width() * 4 / 10, bar.height() / 2));
+        QTest::mouseRelease(&bar, Qt::LeftButton, {},
+                            QPoint(bar.width() * 4 / 10, bar.height() / 2));
         QTRY_VERIFY(std::abs(f.CurrentTime() - thumb) < 40000);
+    }
+
+    // A time typed into the start or end box goes there and sets the mark;
+    // text that is no time is refused with a hint; Escape gives up.
+    void typedTimesGoAndMark() {
+        Window w = withVideo(clip_);
+        TFrmLumaroll& f = *w.frm;
+        QTest::mouseClick(f.LabelStart, Qt::LeftButton);
+        auto* field = f.findChild<QLineEdit*>("EditStartTime");
+        QVERIFY(field != nullptr && field->isVisible());
+        field->selectAll();
+        QTest::keyClicks(field, "1.5");
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY(f.Clip().HasStart());
+        QVERIFY(std::abs(f.Clip().Start() - 1500000) <= 20000);
+        QCOMPARE(f.CurrentTime(), f.Clip().Start());
+        QTRY_VERIFY(f.findChild<QLineEdit*>("EditStartTime") == nullptr);
+
+        QVERIFY(f.MarkTypedTime(false, "00:00:02.400"));
+        QCOMPARE(f.Clip().End(), std::int64_t{2400000});
+        QCOMPARE(f.LabelEnd->text(), QString("00:00:02.400"));
+        // Refused: the marks stay, the field stays for mending, with the hint.
+        f.EditMarkTime(false);
+        for (const char* bad : {"1:75", "abc", "2,5", ""}) {
+            QVERIFY2(!f.MarkTypedTime(false, bad), bad);
+        }
+        field = f.findChild<QLineEdit*>("EditEndTime");
+        QVERIFY(field != nullptr && field->toolTip().contains("MM:SS"));
+        QCOMPARE(f.Clip().End(), std::int64_t{2400000});
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTRY_VERIFY(f.findChild<QLineEdit*>("EditEndTime") == nullptr);
+
+        // Space at the video's end plays again from the clip's start.
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+        QTRY_VERIFY(f.CurrentTime() >= 2920000);
+        f.TogglePlay();
+        QVERIFY(f.Playing());
+        QVERIFY(f.CurrentTime() <= f.Clip().Start() + 40000);
+        f.TogglePlay();
+        QVERIFY(!f.Playing());
     }
 
     void saveChecks() {
