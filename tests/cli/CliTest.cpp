@@ -199,10 +199,10 @@ TEST_F(Cli, MaxSizeLowersScaleThenColoursThenSampling) {
         const char* chosen; // what the fit settles on
     };
     for (const Case& c :
-         {Case{"h264_720p_20fps_bframes_noaudio.mp4", "800K", 800000, "scale 15%, 64 colours"},
-          Case{"vp8_720p_24fps_vorbis_30s.webm", "700K", 700000, "scale 10%, 32 colours"},
+         {Case{"h264_720p_20fps_bframes_noaudio.mp4", "800K", 800000, "scale 15%, 64 colors"},
+          Case{"vp8_720p_24fps_vorbis_30s.webm", "700K", 700000, "scale 10%, 32 colors"},
           Case{"h264_640x360_fps179over6_40s.mp4", "150K", 150000,
-               "scale 10%, 16 colours, every 6th frame"}}) {
+               "scale 10%, 16 colors, every 6th frame"}}) {
         const Result r = cli("convert '" + media + "/" + c.clip + "' -o " + file("fit.gif") +
                              " --max-size " + c.limit);
         ASSERT_EQ(r.status, 0) << c.clip << ": " << r.err;
