@@ -100,6 +100,20 @@ void TFrmWaterMark::PlaceWatermark(const QImage& picture) {
     VectWM->SetLayerPosition(1, QPoint(SpinWMx->value(), SpinWMy->value()));
 }
 
+void TFrmWaterMark::StartInside(QSize picture) {
+    if (VectWM->LayerCount() == 0) {
+        return;
+    }
+    const QRect frame(QPoint(0, 0), VectWM->LayerPicture(0).size());
+    const QRect here(QPoint(SpinWMx->value(), SpinWMy->value()), picture);
+    if (frame.contains(here)) {
+        return; // where the last one was, and whole on the frame
+    }
+    // Centred, its top-left corner never off the frame.
+    SpinWMx->setValue(std::max((frame.width() - picture.width()) / 2, 0));
+    SpinWMy->setValue(std::max((frame.height() - picture.height()) / 2, 0));
+}
+
 void TFrmWaterMark::SyncSizeEdits() {
     if (!HasWatermark()) {
         return;
@@ -148,6 +162,7 @@ void TFrmWaterMark::BtnLoadImageClick() {
         return;
     }
     FSourcePicture = picture;
+    StartInside(FSourcePicture.size());
     PlaceWatermark(FSourcePicture);
     SyncSizeEdits();
 }
@@ -158,6 +173,7 @@ void TFrmWaterMark::BtnTextClick() {
     }
     const QSize frame = VectWM->LayerPicture(0).size();
     if (textEditor_(this, BtnText->text(), frame.width(), frame.height(), FSourcePicture)) {
+        StartInside(FSourcePicture.size());
         PlaceWatermark(FSourcePicture);
         SyncSizeEdits();
     }

@@ -47,6 +47,9 @@ public:
     void PlaceWatermark(const QImage& picture);
     // The size edits from layer 1's size, each clipped to its maximum.
     void SyncSizeEdits();
+    // A new picture keeps the last place where it lies whole on the frame
+    // there, else it starts centred on it.
+    void StartInside(QSize picture);
     void BtnLoadImageClick();
     void BtnTextClick();
     void BtnClearClick();

@@ -447,6 +447,44 @@ private slots:
         QCOMPARE(texts, 1000);
     }
 
+    // A new text watermark starts on the frame, not where an earlier,
+    // smaller one was.
+    void aNewTextStartsOnTheFrame() {
+        test::FakeDialogs dialogs;
+        QPoint place;
+        dialogs.onModal = [&](QDialog& dialog) {
+            if (auto* editor = qobject_cast<TFrmTextWatermark*>(&dialog)) {
+                editor->BtnAdd->click();
+                editor->PlaceText(QPointF(4, 4))->setPlainText("Mine");
+                editor->BtnOk->click();
+                return editor->result();
+            }
+            auto& watermark = static_cast<TFrmWaterMark&>(dialog);
+            watermark.BtnText->click();
+            place = {watermark.SpinWMx->value(), watermark.SpinWMy->value()};
+            return int(QDialog::Accepted);
+        };
+        BgraImage frame;
+        frame.resize(320, 180);
+        TWatermarkDialogSetup setup;
+        setup.frame = &frame;
+        setup.size = {.scale = 100, .custom = false, .stretch = true, .width = 320, .height = 180};
+        setup.textEditor = [&](QWidget* parent, const QString& caption, int width, int height,
+                               QImage& picture) {
+            return RunTextWatermarkEditor(parent, dialogs, caption, width, height, picture,
+                                          workspace(), {}, "English");
+        };
+        RgbaImage small;
+        small.resize(10, 10);
+        const auto choice =
+            RunWatermarkDialog(nullptr, dialogs, TMessages(), setup, {small, 290, 165});
+        QVERIFY(choice);
+        const QRect onFrame(QPoint(choice->x, choice->y),
+                            QSize(choice->picture.width, choice->picture.height));
+        QVERIFY2(QRect(0, 0, 320, 180).contains(onFrame),
+                 qPrintable(QString("%1,%2").arg(place.x()).arg(place.y())));
+    }
+
     void aWideWorkspaceIsHandedBackWholeAndSqueezedByTheDialog() {
         test::FakeDialogs dialogs;
         int widthEdit = 0;
