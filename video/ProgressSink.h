@@ -15,6 +15,10 @@ struct TProgressReport {
     std::int64_t position = 0;
     std::int64_t total = 0;   // > 0 sets the bar's total; 0 keeps it
     bool cancellable = false; // the Cancel button is offered
+    // GIF frames made so far and about how many the clip makes (0: not
+    // known), for the window to show.
+    std::int64_t frames = 0;
+    std::int64_t framesTotal = 0;
 };
 
 // Where long operations report progress and learn whether to go on. The

@@ -15,6 +15,7 @@
 #include "video/VideoDecoder.h"
 #include "video/VideoOpen.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
@@ -281,6 +282,8 @@ private:
     void UpdateProgress(bool showCancel, ProgressCaption caption, std::int64_t position,
                         std::int64_t total);
     QString captionText(ProgressCaption caption) const;
+    // Frames made of about how many, and the time left once it can be told.
+    void ShowProgressDetail(const TProgressReport& report);
     // The binding table of the GIF options' controls (FrmLumarollJob.cpp).
     void bindJob();
     // Renders the preview window again, when one is open.
@@ -319,6 +322,7 @@ public:
     BitmapButton* BtnNextKeyFrame = nullptr;
     Panel* PanelState = nullptr;
     QLabel* LabelWait = nullptr;
+    QLabel* LabelProgress = nullptr; // frames made and the time left
     ProgressBar* RzProgressBar1 = nullptr;
     BitmapButton* BtnCancel = nullptr;
 
@@ -436,6 +440,8 @@ private:
     // number that tells its result from one of an earlier save.
     std::unique_ptr<TBackgroundJob> saveJob_;
     QTimer saveProgress_;
+    QElapsedTimer progressClock_; // since the phase on show began
+    ProgressCaption progressPhase_ = ProgressCaption::Locating;
     int saveGeneration_ = 0;
     // The player's exact seek in the background (see Seeking()).
     std::thread seekThread_;

@@ -133,12 +133,13 @@ void TFrmLumaroll::buildPlayer() {
     BtnNextKeyFrame->setGeometry(418, 295, 36, 26);
 
     PanelState = new Panel(PanelVideo, "PanelState");
-    PanelState->setGeometry(64, 104, 331, 88);
+    PanelState->setGeometry(64, 96, 331, 106);
     LabelWait = label(PanelState, "LabelWait", "Processing......", {14, 10, 303, 20});
     RzProgressBar1 = new ProgressBar(PanelState, "RzProgressBar1");
     RzProgressBar1->setGeometry(14, 34, 303, 14);
+    LabelProgress = label(PanelState, "LabelProgress", {}, {14, 50, 303, 18});
     BtnCancel = new BitmapButton(PanelState, "BtnCancel", "cancel", "Cancel");
-    BtnCancel->setGeometry(117, 54, 96, 26);
+    BtnCancel->setGeometry(117, 72, 96, 26);
     PanelState->hide();
 }
 

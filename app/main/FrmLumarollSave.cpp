@@ -133,6 +133,7 @@ void TFrmLumaroll::StartSave(const TGifJob& job, const QString& fileName) {
     clipCut_.clear();
     LockControls(true);
     ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
+    progressClock_.invalidate();
     const int generation = ++saveGeneration_;
     saveJob_ = std::make_unique<TBackgroundJob>(
         TJobRequest{.kind = TJobKind::Save, .job = job, .fileName = fileName.toStdString()},
@@ -156,6 +157,7 @@ void TFrmLumaroll::ShowSaveProgress() {
     }
     const TProgressReport report = saveJob_->Progress();
     UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+    ShowProgressDetail(report);
 }
 
 void TFrmLumaroll::endSave() {
@@ -268,8 +270,35 @@ void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std:
     LabelWait->setText(captionText(caption));
 }
 
+void TFrmLumaroll::ShowProgressDetail(const TProgressReport& report) {
+    if (report.phase != progressPhase_ || !progressClock_.isValid()) {
+        progressPhase_ = report.phase;
+        progressClock_.start();
+    }
+    QString detail;
+    if (report.framesTotal > 0) {
+        detail = messages_["MS_ProgressFrames"]
+                     .arg(report.frames)
+                     .arg(std::max(report.framesTotal, report.frames));
+    }
+    // The time left, once the frames' phase has run long enough to tell.
+    const std::int64_t total = RzProgressBar1->Total();
+    const qint64 elapsed = progressClock_.elapsed();
+    if (report.phase == ProgressCaption::Processing && total > 0 && report.position > 0 &&
+        elapsed >= 1000) {
+        const double done = static_cast<double>(report.position) / static_cast<double>(total);
+        if (done >= 0.03 && done < 1) {
+            const auto left = static_cast<qint64>(elapsed * (1 - done) / done / 1000) + 1;
+            detail += (detail.isEmpty() ? "" : "   ") + messages_["MS_ProgressLeft"].arg(left);
+        }
+    }
+    LabelProgress->setText(detail);
+}
+
 void TFrmLumaroll::HideProgressPanel() {
     PanelState->hide();
+    LabelProgress->clear();
+    progressClock_.invalidate();
 }
 
 void TFrmLumaroll::BtnCancelClick() {

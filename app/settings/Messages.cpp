@@ -33,6 +33,8 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_FileAudio", "Can not open the file! It holds sound but no video."},
         {"MS_FileNoLength", "Can not open the file! It does not say how long it is."},
         {"MS_FileNotRegular", "Can not open the file! It is not a regular file."},
+        {"MS_ProgressFrames", "%1 of about %2 frames"},
+        {"MS_ProgressLeft", "about %1 s left"},
         {"MS_TimeHint", "Type a time: seconds (12.5), MM:SS or HH:MM:SS.fff, then Enter."},
         {"MS_FileMissing", "Can not open the file! It does not exist."},
         {"MS_FileNoPermission", "Can not open the file! You may not read it."},

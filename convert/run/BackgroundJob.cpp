@@ -21,6 +21,8 @@ public:
         shown.phase = report.phase;
         shown.cancellable = report.cancellable;
         shown.position = report.position;
+        shown.frames = report.frames;
+        shown.framesTotal = report.framesTotal;
         if (report.total > 0) {
             shown.total = report.total;
             phase_ = report.phase;

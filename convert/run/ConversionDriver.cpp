@@ -32,10 +32,16 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
     }
 
     const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
+    // About how many frames the GIF gets: the clip's pictures at the
+    // video's rate, one in every sampling step, and the last.
+    const double pictureUs = std::max(job.FFrameDuration, 1.0) * 1000;
+    const auto framesAbout = static_cast<std::int64_t>(
+        static_cast<double>(job.FClipEnd - base) / pictureUs / std::max(job.samplingStep, 1) + 1);
     TProgressReport progress{.phase = ProgressCaption::Processing,
                              .position = 0,
                              .total = job.FClipEnd - base + 1,
-                             .cancellable = true};
+                             .cancellable = true,
+                             .framesTotal = framesAbout};
     ReportOrStop(sink, progress);
     progress.total = 0;
     // While the pipeline waits, the last report is repeated: the window
@@ -45,15 +51,21 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
     TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
     WalkClip(
         source, job.WalkSetup(),
-        [&pipeline](BgraImage frame, std::uint16_t delay, bool last) {
+        [&pipeline, &progress](BgraImage frame, std::uint16_t delay, bool last) {
             pipeline.Add(std::move(frame), delay, last);
+            ++progress.frames;
+            progress.framesTotal = std::max(progress.framesTotal, progress.frames);
         },
         [&](std::int64_t time) {
             progress.position = std::max<std::int64_t>(time - base, 0);
             ReportOrStop(sink, progress);
         });
     // The frames still on their way: their share of the bar.
-    progress = {.phase = ProgressCaption::Compressing, .position = 0, .total = 100};
+    progress = {.phase = ProgressCaption::Compressing,
+                .position = 0,
+                .total = 100,
+                .frames = progress.frames,
+                .framesTotal = progress.frames};
     ReportOrStop(sink, progress);
     pipeline.Finish();
     // A video that could not be read to the clip's end (a cut or broken

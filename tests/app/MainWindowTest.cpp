@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
@@ -253,6 +254,51 @@ private slots:
         QVERIFY(f.CurrentTime() <= f.Clip().Start() + 40000);
         f.TogglePlay();
         QVERIFY(!f.Playing());
+    }
+
+    // The progress panel says the phase, the frames made of about how many
+    // (growing), and, on a long enough save, the time left.
+    void theProgressPanelInforms() {
+        const QString video = QString::fromStdString(dir_->file("long.mp4"));
+        test::makeTestClip(video.toStdString(), "640x360", 25, 8);
+        Window w = withVideo(video);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+        QTRY_VERIFY(f.CurrentTime() > 7000000);
+        f.BtnSetEndClick();
+        f.SpinEditScale->setValue(100);
+        f.ComboBoxFrameCount->setCurrentIndex(0); // every frame
+        w.dialogs->saveAnswer = QString::fromStdString(dir_->file("long.gif"));
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (f.PanelState->isVisible()) {
+                const QString now = f.LabelWait->text() + " | " + f.LabelProgress->text();
+                if (seen.isEmpty() || seen.last() != now) {
+                    seen << now;
+                }
+            }
+        });
+        watch.start();
+        QVERIFY(test::saveAndWait(f));
+        watch.stop();
+        QVERIFY2(w.dialogs->errors.isEmpty(), qPrintable(w.dialogs->errors.join('|')));
+        // The frames' phase, with counts that only grow, out of about 200.
+        const QRegularExpression count("^Processing\\.+ \\| (\\d+) of about (\\d+) frames");
+        std::vector<int> counts;
+        for (const QString& line : seen) {
+            if (const auto m = count.match(line); m.hasMatch()) {
+                counts.push_back(m.captured(1).toInt());
+                QVERIFY2(std::abs(m.captured(2).toInt() - 200) <= 2, qPrintable(line));
+            }
+        }
+        QVERIFY2(counts.size() >= 2, qPrintable(seen.join('\n')));
+        QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+        QVERIFY(counts.back() > counts.front());
+        QVERIFY2(seen.filter("s left").size() > 0 || counts.size() < 10,
+                 qPrintable(seen.join('\n')));
     }
 
     void saveChecks() {
