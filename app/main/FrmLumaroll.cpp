@@ -8,6 +8,7 @@
 #include "app/settings/Links.h"
 #include "video/FramePlayer.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/CropOverlay.h"
 #include "widgets/Panel.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/SpinEdit.h"
@@ -143,6 +144,7 @@ void TFrmLumaroll::connectHandlers() {
     connect(BtnPreview, &QPushButton::clicked, this, &TFrmLumaroll::BtnPreviewClick);
     connect(BtnWM, &QPushButton::clicked, this, &TFrmLumaroll::BtnWMClick);
     connect(BtnPlay, &QPushButton::clicked, this, &TFrmLumaroll::TogglePlay);
+    CropPlay->OnChanged = [this](const QRect& window) { CropChanged(window); };
     playTimer_.setTimerType(Qt::PreciseTimer);
     playTimer_.setInterval(4);
     connect(&playTimer_, &QTimer::timeout, this, &TFrmLumaroll::PlayTimerTick);

@@ -40,6 +40,7 @@ class QMenu;
 namespace lumaroll {
 
 class BitmapButton;
+class CropOverlay;
 class TFormShadow;
 class TFrameDrag;
 class TAnchors;
@@ -286,6 +287,10 @@ private:
     void ShowProgressDetail(const TProgressReport& report);
     // The binding table of the GIF options' controls (FrmLumarollJob.cpp).
     void bindJob();
+    // The cut-out window over the picture follows the job; a drag on it
+    // sets the job's window.
+    void showCrop();
+    void CropChanged(const QRect& window);
     // Renders the preview window again, when one is open.
     void RenderPreviewNow();
 
@@ -314,6 +319,7 @@ public:
     QFrame* PanelViewBk = nullptr;
     QFrame* PanelPlayBk = nullptr;
     QLabel* ImagePlay = nullptr;
+    CropOverlay* CropPlay = nullptr; // the cut-out window, over the picture
     QLabel* LabelPTS = nullptr;
     TrackBar* TrackBarPlay = nullptr;
     BitmapButton* BtnPlay = nullptr;

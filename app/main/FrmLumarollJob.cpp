@@ -5,6 +5,8 @@
 #include "app/main/FrmLumaroll.h"
 #include "app/main/JobBindings.h"
 #include "convert/prepare/WatermarkOverlay.h"
+#include "convert/size/SizeRule.h"
+#include "widgets/CropOverlay.h"
 #include "widgets/SpinEdit.h"
 
 #include <QCheckBox>
@@ -88,6 +90,39 @@ void TFrmLumaroll::ShowJob() {
     SpinEditY->setEnabled(s.yEnabled);
     LabelPos->setText(QString("X: %1  Y: %2").arg(job_.FWMPosX).arg(job_.FWMPosY));
     FLoading = loading;
+    showCrop();
+}
+
+void TFrmLumaroll::showCrop() {
+    const bool shown = decoder_.IsOpen() && job_.size.custom && FVideoWidth > 0 &&
+                       FVideoHeight > 0 && PanelViewBk->isVisible();
+    CropPlay->setVisible(shown);
+    if (!shown) {
+        return;
+    }
+    const QSize frame(ScaledSize(FVideoWidth, job_.size.scale),
+                      ScaledSize(FVideoHeight, job_.size.scale));
+    CropPlay->setGeometry(PanelPlayBk->geometry());
+    CropPlay->raise();
+    CropPlay->SetFrame(frame);
+    const bool cut = !job_.size.stretch;
+    CropPlay->SetInteractive(cut);
+    CropPlay->SetWindow(cut ? QRect(job_.size.x, job_.size.y, job_.size.width, job_.size.height)
+                            : QRect(QPoint(0, 0), frame));
+    CropPlay->SetSizeText(cut ? QString()
+                              : QString("%1 × %2").arg(job_.size.width).arg(job_.size.height));
+}
+
+void TFrmLumaroll::CropChanged(const QRect& window) {
+    if (FLoading || Busy()) {
+        return;
+    }
+    job_.size.x = window.x();
+    job_.size.y = window.y();
+    job_.size.width = window.width();
+    job_.size.height = window.height();
+    ShowJob();
+    RenderPreviewNow();
 }
 
 TGifJob TFrmLumaroll::Job() const {

@@ -6,6 +6,7 @@
 #include "convert/size/SizeRule.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Controls.h"
+#include "widgets/CropOverlay.h"
 #include "widgets/Panel.h"
 #include "widgets/ProgressBar.h"
 #include "widgets/SpinEdit.h"
@@ -115,6 +116,10 @@ void TFrmLumaroll::buildPlayer() {
     PanelPlayBk->setObjectName("PanelPlayBk");
     PanelPlayBk->setGeometry(0, 0, 447, 252);
     ImagePlay = label(PanelPlayBk, "ImagePlay", {}, {0, 0, 447, 252}, Qt::AlignCenter);
+    // The cut-out window over the picture (Custom on), dragged to set it.
+    CropPlay = new CropOverlay(PanelViewBk, "CropPlay");
+    CropPlay->setGeometry(0, 0, 447, 252);
+    CropPlay->hide();
 
     LabelPTS = label(PanelVideo, "LabelPTS", "00:00:00.000 / 00:00:00.000", {8, 277, 220, 16});
     TrackBarPlay = new TrackBar(PanelVideo, "TrackBarPlay");

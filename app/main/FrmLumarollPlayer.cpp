@@ -220,7 +220,10 @@ void TFrmLumaroll::ShowCurrentFrame() {
         PaintFrameToView(FFrameBitmap);
         RenderPreviewNow(); // the preview follows the frame on show
     }
-    PanelViewBk->show();
+    if (!PanelViewBk->isVisible()) {
+        PanelViewBk->show();
+        showCrop();
+    }
 }
 
 void TFrmLumaroll::ShowPlayerTime() {
@@ -240,6 +243,7 @@ void TFrmLumaroll::PaintFrameToView(const BgraImage& bitmap) {
     if (PanelPlayBk->geometry() != place || ImagePlay->size() != place.size()) {
         PanelPlayBk->setGeometry(place);
         ImagePlay->setGeometry(0, 0, place.width(), place.height());
+        showCrop();
     }
     const QImage frame(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.width * 4,
                        QImage::Format_RGB32);

@@ -12,6 +12,7 @@
 #include "video/MediaTime.h"
 #include "video/PlayerMath.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/CropOverlay.h"
 #include "widgets/Panel.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
@@ -299,6 +300,87 @@ private slots:
         QVERIFY(counts.back() > counts.front());
         QVERIFY2(seen.filter("s left").size() > 0 || counts.size() < 10,
                  qPrintable(seen.join('\n')));
+    }
+
+    // Dragging a rectangle on the picture sets the cut-out window (W, H, X,
+    // Y), and the saved GIF, read by giflib, is that window of the video.
+    void aCropDraggedOnThePictureIsTheGif() {
+        const QString video = QString::fromStdString(dir_->file("wide.mp4"));
+        test::makeTestClip(video.toStdString(), "640x360", 25, 1);
+        Window w = withVideo(video);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        f.BtnNextFrameClick();
+        f.BtnSetEndClick();
+        f.SpinEditScale->setValue(50); // a 320 x 180 frame
+        f.CheckBoxCustom->setChecked(true);
+        f.CheckBoxStretch->setChecked(false);
+        f.SpinEditWidth->setValue(10);
+        f.SpinEditHeight->setValue(10);
+        f.SpinEditX->setValue(0);
+        f.SpinEditY->setValue(0);
+        CropOverlay& crop = *f.CropPlay;
+        QVERIFY(crop.isVisible());
+        const auto at = [&crop](int x, int y) {
+            return (crop.ToView(QRect(x, y, 1, 1)).topLeft() + QPointF(0.3, 0.3)).toPoint();
+        };
+        QTest::mousePress(&crop, Qt::LeftButton, {}, at(40, 30));
+        QTest::mouseMove(&crop, at(120, 80));
+        QTest::mouseMove(&crop, at(200, 130));
+        QTest::mouseRelease(&crop, Qt::LeftButton, {}, at(200, 130));
+        const QRect set(f.SpinEditX->value(), f.SpinEditY->value(), f.SpinEditWidth->value(),
+                        f.SpinEditHeight->value());
+        QVERIFY2(std::abs(set.x() - 40) <= 1 && std::abs(set.y() - 30) <= 1 &&
+                     std::abs(set.width() - 160) <= 2 && std::abs(set.height() - 100) <= 2,
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(set.x())
+                                .arg(set.y())
+                                .arg(set.width())
+                                .arg(set.height())));
+        QCOMPARE(crop.Window(), set);
+        // Moving it by its middle keeps its size, inside the frame.
+        const QPoint middle = crop.ToView(set).center().toPoint();
+        QTest::mousePress(&crop, Qt::LeftButton, {}, middle);
+        QTest::mouseMove(&crop, middle + QPoint(400, 0));
+        QTest::mouseRelease(&crop, Qt::LeftButton, {}, middle + QPoint(400, 0));
+        QCOMPARE(f.SpinEditX->value(), 320 - set.width());
+        QCOMPARE(f.SpinEditWidth->value(), set.width());
+        // The spin boxes move it too.
+        f.SpinEditX->setValue(40);
+        QCOMPARE(crop.Window().x(), 40);
+
+        const QString gif = QString::fromStdString(dir_->file("crop.gif"));
+        w.dialogs->saveAnswer = gif;
+        QVERIFY(test::saveAndWait(f));
+        const std::string bytes = test::readFile(gif.toStdString());
+        const auto decoded = test::decodeWithGiflib({bytes.begin(), bytes.end()});
+        QVERIFY(decoded.ok);
+        QCOMPARE(decoded.canvasWidth, set.width());
+        QCOMPARE(decoded.canvasHeight, set.height());
+        const auto shown = test::composeFrames(decoded);
+        // The video's first picture as ffmpeg decodes it, halved by 2 x 2 means.
+        const auto frames = test::ffmpegFrames(video.toStdString(), 640, 360, nullptr, 1);
+        QVERIFY(!frames.empty() && !shown.empty());
+        // The GIF's first picture against the video's first picture, cut
+        // at the window: close (the palette and the scaler differ a little).
+        double difference = 0;
+        for (int y = 0; y < set.height(); ++y) {
+            for (int x = 0; x < set.width(); ++x) {
+                const std::uint32_t a = shown[0][static_cast<std::size_t>(y * set.width() + x)];
+                for (int shift : {0, 8, 16}) {
+                    int b = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        const int vx = 2 * (x + 40) + k % 2;
+                        const int vy = 2 * (y + set.y()) + k / 2;
+                        b += int((frames[0][static_cast<std::size_t>(vy * 640 + vx)] >> shift) &
+                                 255);
+                    }
+                    difference += std::abs(int((a >> shift) & 255) - b / 4);
+                }
+            }
+        }
+        difference /= 3.0 * set.width() * set.height();
+        QVERIFY2(difference < 12, qPrintable(QString::number(difference)));
     }
 
     void saveChecks() {
