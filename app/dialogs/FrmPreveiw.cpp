@@ -12,11 +12,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace lumaroll {
 
@@ -42,7 +44,7 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setu
     // and messages the main window opens.
     : QWidget(owner,
               Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      FFrame(frame), onRefresh_(setup.onRefresh) {
+      FFrame(frame), onRefresh_(setup.onRefresh), watermarkMoved_(setup.watermarkMoved) {
     setObjectName("FrmPreveiw");
     setAttribute(Qt::WA_DeleteOnClose);
     setStyleSheet("QWidget#FrmPreveiw { background: rgb(224, 232, 241); }"
@@ -110,6 +112,8 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setu
     });
     connect(BtnOk, &QPushButton::clicked, this, &QWidget::close);
 
+    // The watermark is dragged on the GIF.
+    ImageEnView1->viewport()->installEventFilter(this);
     setWindowTitle(setup.caption);
     besideOf_ = setup.besideOf;
     placeBeside();
@@ -157,7 +161,71 @@ void TFrmPreveiw::showEvent(QShowEvent* event) {
     }
 }
 
+QPoint TFrmPreveiw::gifPixelAt(QPoint viewport) const {
+    if (ImageEnView1->LayerCount() < 2) {
+        return {};
+    }
+    const QPointF scene = ImageEnView1->mapToScene(viewport);
+    const QPointF inLayer = scene - QPointF(ImageEnView1->LayerPosition(1));
+    const QSize shown = ImageEnView1->LayerDisplaySize(1);
+    const QSize pixels = ImageEnView1->LayerPicture(1).size();
+    const double sx = shown.width() > 0 ? double(pixels.width()) / shown.width() : 1;
+    const double sy = shown.height() > 0 ? double(pixels.height()) / shown.height() : 1;
+    return {static_cast<int>(std::floor(inLayer.x() * sx)),
+            static_cast<int>(std::floor(inLayer.y() * sy))};
+}
+
+QRect TFrmPreveiw::watermarkRect() const {
+    if (!shownJob_.HasWatermark()) {
+        return {};
+    }
+    return {shownJob_.FWMPosX, shownJob_.FWMPosY, shownJob_.watermark->width,
+            shownJob_.watermark->height};
+}
+
+bool TFrmPreveiw::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != ImageEnView1->viewport() || !watermarkMoved_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = gifPixelAt(mouse->position().toPoint());
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+        watermarkRect().contains(at)) {
+        wmPress_ = at;
+        wmStart_ = watermarkRect().topLeft();
+        ImageEnView1->viewport()->setCursor(Qt::ClosedHandCursor);
+        return true;
+    }
+    if (type == QEvent::MouseMove && wmPress_) {
+        const QPoint place = wmStart_ + (at - *wmPress_);
+        if (place != watermarkRect().topLeft()) {
+            watermarkMoved_(place.x(), place.y());
+        }
+        return true;
+    }
+    if (type == QEvent::MouseButtonRelease && wmPress_) {
+        wmPress_.reset();
+        ImageEnView1->viewport()->setCursor(Qt::OpenHandCursor);
+        return true;
+    }
+    if (type == QEvent::MouseMove) {
+        // An open hand over the watermark says it can be taken.
+        if (watermarkRect().contains(at)) {
+            ImageEnView1->viewport()->setCursor(Qt::OpenHandCursor);
+        } else {
+            ImageEnView1->viewport()->unsetCursor();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TFrmPreveiw::Render(const TGifJob& job) {
+    shownJob_ = job;
     const TSizeOptions& s = job.size;
     if (FFrame.width <= 0 || FFrame.height <= 0) {
         return; // no frame on show yet

@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -27,6 +28,8 @@ struct TPreviewWindowSetup {
     // Pressing Refresh: the main window renders the preview again with the
     // options and the frame of that moment.
     std::function<void()> onRefresh;
+    // The watermark was dragged to (x, y), in GIF pixels.
+    std::function<void(int x, int y)> watermarkMoved;
     // The estimate, Play GIF, Save this and the size limit (request,
     // saveBytes, maxSizeMB, maxSizeChanged; showFrame is the window's own).
     TGifResultSetup result;
@@ -58,6 +61,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Beside the main window, whole on its screen, by the window's frame.
@@ -66,6 +70,14 @@ private:
     // The main window's frame on show, as it is at each render.
     const BgraImage& FFrame;
     std::function<void()> onRefresh_;
+    std::function<void(int, int)> watermarkMoved_;
+    // Dragging the watermark: the job last rendered, where the press was
+    // (GIF pixels) and the watermark's place then.
+    TGifJob shownJob_;
+    std::optional<QPoint> wmPress_;
+    QPoint wmStart_;
+    QPoint gifPixelAt(QPoint viewport) const;
+    QRect watermarkRect() const;
 };
 
 // The first frame of the GIF the job makes of one picture, as a GIF decoder

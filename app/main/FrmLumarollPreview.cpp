@@ -4,10 +4,12 @@
 #include "app/dialogs/FrmTextWatermark.h"
 #include "app/dialogs/FrmWaterMark.h"
 #include "app/main/FrmLumaroll.h"
+#include "convert/run/Defaults.h"
 #include "widgets/BitmapButton.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <algorithm>
 #include <cmath>
 
 namespace lumaroll {
@@ -57,21 +59,31 @@ void TFrmLumaroll::BtnPreviewClick() {
         .packFile = CurrentPackFile(),
         .language = currentLanguage_,
         .onRefresh = [this] { BtnPreviewClick(); },
-        .result = {
-            .request = [this] { return jobRequest(); },
-            .saveBytes = [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
-            .showFrame = {},
-            .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
-            .maxSizeChanged =
-                [this](double megabytes) {
-                    job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
-                },
-            .lossy = job_.lossy,
-            .lossyChanged =
-                [this](int level) {
-                    job_.lossy = level;
-                    RenderPreviewNow();
-                }}};
+        .watermarkMoved =
+            [this](int x, int y) {
+                if (Busy()) {
+                    return;
+                }
+                job_.FWMPosX = std::clamp(x, -kWatermarkPosMax, kWatermarkPosMax);
+                job_.FWMPosY = std::clamp(y, -kWatermarkPosMax, kWatermarkPosMax);
+                ShowJob();
+                RenderPreviewNow();
+            },
+        .result = {.request = [this] { return jobRequest(); },
+                   .saveBytes =
+                       [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
+                   .showFrame = {},
+                   .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
+                   .maxSizeChanged =
+                       [this](double megabytes) {
+                           job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
+                       },
+                   .lossy = job_.lossy,
+                   .lossyChanged =
+                       [this](int level) {
+                           job_.lossy = level;
+                           RenderPreviewNow();
+                       }}};
     ClosePreview(); // one being closed
     preview_ = new TFrmPreveiw(FFrameBitmap, setup, this);
     preview_->Render(Job());

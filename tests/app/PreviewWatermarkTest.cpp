@@ -138,6 +138,43 @@ private slots:
         test::makeTestClip(video_.toStdString(), "640x360", 25, 2);
     }
 
+    // The watermark is dragged on the preview's GIF: X and Y follow, and the
+    // saved GIF has it where it was put.
+    void aWatermarkDraggedInThePreviewMovesInTheGif() {
+        Window w = window(false);
+        TFrmLumaroll& f = *w.frm;
+        f.SpinEditScale->setValue(50); // a 320 x 180 GIF
+        QImage red(20, 20, QImage::Format_RGBA8888);
+        red.fill(QColor(230, 20, 20));
+        f.SetWatermark(ToRgbaImage(red), 10, 10);
+        f.BtnPreviewClick();
+        TFrmPreveiw* preview = f.Preview();
+        QVERIFY(preview != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(preview));
+        LayerView& view = *preview->ImageEnView1;
+        const auto viewAt = [&view](double gx, double gy) {
+            const QPointF scene = QPointF(view.LayerPosition(1)) + QPointF(gx, gy);
+            return view.mapFromScene(scene);
+        };
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, viewAt(20.5, 20.5));
+        QTest::mouseMove(view.viewport(), viewAt(35.5, 30.5));
+        QTest::mouseMove(view.viewport(), viewAt(50.5, 40.5));
+        QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, viewAt(50.5, 40.5));
+        const int x = f.Job().FWMPosX;
+        const int y = f.Job().FWMPosY;
+        QVERIFY2(std::abs(x - 40) <= 1 && std::abs(y - 30) <= 1,
+                 qPrintable(QString("%1,%2").arg(x).arg(y)));
+        QCOMPARE(f.LabelPos->text(), QString("X: %1  Y: %2").arg(x).arg(y));
+        const QImage gif = saveAndReadFirstFrame(w, "dragged.gif");
+        QVERIFY(!gif.isNull());
+        const QColor there = gif.pixelColor(x + 10, y + 10);
+        const QColor before = gif.pixelColor(12, 12);
+        QVERIFY2(there.red() > 180 && there.green() < 80 && there.blue() < 80,
+                 qPrintable(there.name()));
+        QVERIFY2(!(before.red() > 180 && before.green() < 80 && before.blue() < 80),
+                 qPrintable(before.name()));
+    }
+
     void previewLinesLayersAndHatching() {
         Window w = window(false); // no packs: the built-in captions
         TFrmLumaroll& f = *w.frm;
