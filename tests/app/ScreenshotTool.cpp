@@ -7,6 +7,7 @@
 #include "app/dialogs/Pictures.h"
 #include "app/main/FrmLumaroll.h"
 #include "app/settings/LanguageSection.h"
+#include "widgets/BitmapButton.h"
 #include "widgets/LayerView.h"
 #include "widgets/SpinEdit.h"
 #include "widgets/TrackBar.h"
@@ -70,6 +71,10 @@ public:
         shoot(dialog, path_);
         return QDialog::Accepted;
     }
+    // A save goes to a file of its own; a cancel is meant.
+    QString SaveGifFile(QWidget*, const QString&) override { return saveTo_; }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
+    QString saveTo_;
 
 private:
     QString path_;
@@ -146,9 +151,10 @@ int main(int argc, char** argv) {
     options.write("[LANGUAGE]\nDefault=\n");
     options.close();
     const QString suffix = language == "English" ? QString() : "-" + language.toLower();
-    lumaroll::TFrmLumaroll window(
-        std::make_unique<ShootingDialogs>(folder + "/watermark-dialog" + suffix + ".png"), paths,
-        [language] { return language; });
+    auto dialogs = std::make_unique<ShootingDialogs>(folder + "/watermark-dialog" + suffix + ".png");
+    ShootingDialogs* shooting = dialogs.get();
+    QTemporaryDir saveFolder;
+    lumaroll::TFrmLumaroll window(std::move(dialogs), paths, [language] { return language; });
     // For the frame's shot, a light desk behind the window, so that the halo
     // shows against it.
     QWidget desk(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
@@ -213,6 +219,10 @@ int main(int argc, char** argv) {
     window.SpinEditY->setValue(40);
     window.ComboBoxColor->setCurrentIndex(3);
     window.SetWatermark(watermarkPicture(), 160, 130);
+    // The cut-out window over the picture, as it is dragged.
+    if (!shoot(window, folder + "/window-crop.png")) {
+        return 1;
+    }
     window.BtnWMClick();
     window.BtnPreviewClick();
     lumaroll::TFrmPreveiw* preview = window.Preview();
@@ -234,5 +244,25 @@ int main(int argc, char** argv) {
         return 1;
     }
     window.ClosePreview();
+    // The progress panel of a long save (every frame, full size), once it
+    // tells the time left; then the save is cancelled.
+    window.CheckBoxCustom->setChecked(false);
+    window.SpinEditScale->setValue(100);
+    window.ComboBoxFrameCount->setCurrentIndex(0);
+    window.BtnGoToStartClick();
+    waitFor([&window] { return !window.Seeking(); }, 10000);
+    window.BtnSetStartClick();
+    window.TrackBarPlay->setValue(window.TrackBarPlay->maximum());
+    waitFor([] { return false; }, 500);
+    window.BtnSetEndClick();
+    shooting->saveTo_ = saveFolder.path() + "/long.gif";
+    window.BtnSaveClick();
+    waitFor([&window] { return window.LabelProgress->text().contains(" s"); }, 20000);
+    const bool progressShot = shoot(window, folder + "/window-progress.png");
+    window.BtnCancel->click();
+    waitFor([&window] { return !window.Converting(); }, 20000);
+    if (!progressShot) {
+        return 1;
+    }
     return shootTextEditor(folder + "/text-watermark-editor.png", window) ? 0 : 1;
 }
