@@ -288,7 +288,8 @@ void TFrmLumaroll::ShowProgressDetail(const TProgressReport& report) {
         elapsed >= 1000) {
         const double done = static_cast<double>(report.position) / static_cast<double>(total);
         if (done >= 0.03 && done < 1) {
-            const auto left = static_cast<qint64>(elapsed * (1 - done) / done / 1000) + 1;
+            const auto left =
+                static_cast<qint64>(static_cast<double>(elapsed) * (1 - done) / done / 1000) + 1;
             detail += (detail.isEmpty() ? "" : "   ") + messages_["MS_ProgressLeft"].arg(left);
         }
     }

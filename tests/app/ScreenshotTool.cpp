@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     options.write("[LANGUAGE]\nDefault=\n");
     options.close();
     const QString suffix = language == "English" ? QString() : "-" + language.toLower();
-    auto dialogs = std::make_unique<ShootingDialogs>(folder + "/watermark-dialog" + suffix + ".png");
+    auto dialogs =
+        std::make_unique<ShootingDialogs>(folder + "/watermark-dialog" + suffix + ".png");
     ShootingDialogs* shooting = dialogs.get();
     QTemporaryDir saveFolder;
     lumaroll::TFrmLumaroll window(std::move(dialogs), paths, [language] { return language; });
