@@ -84,7 +84,7 @@ TEST(VideoOpen, ClassifiesFiles) {
         }
         EXPECT_EQ(OpenVideoFile(decoder, path), c.expected) << c.file;
     }
-    EXPECT_EQ(OpenVideoFile(decoder, "/nonexistent/file.mp4"), OpenFailed);
+    EXPECT_EQ(OpenVideoFile(decoder, "/nonexistent/file.mp4"), OpenMissing);
     EXPECT_FALSE(decoder.IsOpen()) << "a file that cannot be opened leaves the decoder closed";
 }
 
@@ -120,8 +120,9 @@ TEST(VideoOpen, OnlyLocalRegularFilesAreRead) {
     EXPECT_EQ(OpenVideoFile(decoder, dir.file("pipe.mp4")), OpenNotAFile);
     EXPECT_EQ(OpenVideoFile(decoder, dir.path()), OpenNotAFile);
     EXPECT_EQ(OpenVideoFile(decoder, "/dev/zero"), OpenNotAFile);
-    EXPECT_EQ(OpenVideoFile(decoder, "concat:" + clip + "|" + clip), OpenFailed);
-    EXPECT_EQ(OpenVideoFile(decoder, "subfile,,start,0,end,0,,:" + clip), OpenFailed);
+    // Protocol names are names of files that are not there.
+    EXPECT_EQ(OpenVideoFile(decoder, "concat:" + clip + "|" + clip), OpenMissing);
+    EXPECT_EQ(OpenVideoFile(decoder, "subfile,,start,0,end,0,,:" + clip), OpenMissing);
     for (const char* name : {"file:x.mp4", "concat:y.mp4", "http:z.mp4"}) {
         std::filesystem::create_directory(dir.file("in"));
         std::filesystem::copy_file(clip, dir.file("in/") + name);
