@@ -37,13 +37,15 @@ void TrackBar::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-int TrackBar::valueAt(int x) const {
+TrackBar::Parts TrackBar::parts() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect groove =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    return {style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this),
+            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this)};
+}
+
+int TrackBar::valueAt(int x) const {
+    const auto [groove, handle] = parts();
     const int span = groove.width() - handle.width();
     return QStyle::sliderValueFromPosition(minimum(), maximum(),
                                            x - groove.left() - handle.width() / 2, span);
@@ -51,11 +53,7 @@ int TrackBar::valueAt(int x) const {
 
 void TrackBar::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && isEnabled()) {
-        QStyleOptionSlider option;
-        initStyleOption(&option);
-        const QRect handle =
-            style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-        if (!handle.contains(event->position().toPoint())) {
+        if (!parts().handle.contains(event->position().toPoint())) {
             // The thumb jumps under the mouse; the press below then takes
             // hold of it, so a release ends the move like a drag's.
             setValue(valueAt(event->position().toPoint().x()));
@@ -69,12 +67,10 @@ void TrackBar::paintEvent(QPaintEvent* event) {
     if (selEnd_ <= selStart_ && selStart_ == 0) {
         return;
     }
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect groove =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-    const QRect handle =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    // (Named copies: the lambda below captures them.)
+    const Parts p = parts();
+    const QRect groove = p.groove;
+    const QRect handle = p.handle;
     const int span = groove.width() - handle.width();
     auto xOf = [&](int value) {
         return groove.left() + handle.width() / 2 +

@@ -30,6 +30,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The groove and the thumb as the style draws them.
+    struct Parts {
+        QRect groove;
+        QRect handle;
+    };
+    Parts parts() const;
     // The value at x, by the groove and the thumb as the style draws them.
     int valueAt(int x) const;
 
