@@ -250,8 +250,9 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
         }
         return 1;
     }
-    std::fprintf(stderr, "Chosen to fit %s: %s (%s).\n", SizeText(*o.maxSize).c_str(),
-                 fit.chosen.c_str(), SizeText(fit.bytes).c_str());
+    const std::string quality = fit.quality ? ", expected " + QualityText(*fit.quality) : "";
+    std::fprintf(stderr, "Chosen to fit %s: %s (%s)%s.\n", SizeText(*o.maxSize).c_str(),
+                 fit.chosen.c_str(), SizeText(fit.bytes).c_str(), quality.c_str());
     return 0;
 }
 

@@ -197,6 +197,9 @@ void TFrmLumaroll::SaveFinished(const QString& fileName, const TGifJob& saved, T
                                .arg(p.size.scale)
                                .arg(p.colors)
                                .arg(p.samplingStep);
+            if (result.fit->quality) {
+                more += " " + messages_["MS_FitQuality"].arg(*result.fit->quality, 0, 'f', 3);
+            }
             if (!clipCut_.isEmpty()) {
                 more += "\r\n" + clipCut_;
             }

@@ -46,6 +46,7 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_OpenGif", "Open the GIF"},
         {"MS_OpenFolder", "Open its folder"},
         {"MS_FitChosen", "Made to fit %1: scale %2%, %3 colors, 1 frame in %4."},
+        {"MS_FitQuality", "Expected quality %1 (SSIM; 1 is the chosen size in full color)."},
         {"MS_NoFit", "Even at the smallest settings (half the scale, 16 colors, every 10th "
                      "frame) the GIF is larger than %1. Nothing was written."},
         {"MS_InfoMemory", "This GIF will take about 1% MB of memory while it is made, more than "

@@ -50,7 +50,9 @@ public:
                                           : std::llround(length / frameUs) + 1;
         const std::int64_t frames = TakenFrames(pictures, job_.samplingStep);
         if (frames <= setup_.exactUpToFrames) {
-            return whole();
+            TSizeEstimate exact = whole();
+            exact.pictures = pictures;
+            return exact;
         }
         const int windows =
             setup_.windows > 0
@@ -80,7 +82,9 @@ public:
             }
             measured.push_back(window(j == 0));
         }
-        return combine(measured, frames, length + frameUs);
+        TSizeEstimate estimate = combine(measured, frames, length + frameUs);
+        estimate.pictures = pictures;
+        return estimate;
     }
 
     struct StartMissed {};

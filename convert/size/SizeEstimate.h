@@ -18,6 +18,7 @@ struct TSizeEstimate {
     std::int64_t frames = 0;
     std::int64_t hundredths = 0; // the GIF's display time
     bool exact = false;          // the whole clip was converted
+    std::int64_t pictures = 0;   // the clip's pictures, as the estimate counted them
 };
 
 // How much of the clip an estimate converts.

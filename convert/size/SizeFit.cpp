@@ -1,11 +1,14 @@
 #include "convert/size/SizeFit.h"
 
 #include "convert/output/AtomicFile.h"
+#include "convert/size/FitSample.h"
+#include "convert/size/SettingsMeasure.h"
 #include "video/FrameSource.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,7 +19,10 @@ namespace {
 
 // What the fit aims at, as a share of the limit: the estimate's error and
 // the rounding of settings then rarely take the GIF over it.
-constexpr double kAim = 0.92;
+constexpr double kAim = 0.93;
+// A GIF below this share of the limit is made once more at a larger scale,
+// where the chosen scale leaves room.
+constexpr double kFill = 0.85;
 
 // The job at another scale; a custom size shrinks with the frame.
 TGifJob atScale(const TGifJob& job, const TSizeOptions& original, int scale) {
@@ -34,76 +40,85 @@ TGifJob atScale(const TGifJob& job, const TSizeOptions& original, int scale) {
     return out;
 }
 
+// The sink as the fit's estimates and sample see it: all of that work is
+// the preparation of the conversion, shown as its first phase (as a plain
+// conversion shows finding the clip start), so that the conversion's own
+// phases, frame counts and time left come after it as they do without a
+// limit.
+class PreparingSink : public ProgressSink {
+public:
+    explicit PreparingSink(ProgressSink& sink) : sink_(sink) {}
+
+    bool Report(const TProgressReport& report) override {
+        TProgressReport shown = report;
+        shown.phase = ProgressCaption::Locating;
+        shown.frames = 0;
+        shown.framesTotal = 0;
+        return sink_.Report(shown);
+    }
+    bool Advance() override { return sink_.Advance(); }
+    void ShowSeekFailed() override { sink_.ShowSeekFailed(); }
+
+private:
+    ProgressSink& sink_;
+};
+
+// Settings the fit weighed: the job, and its expected quality.
+struct Choice {
+    TGifJob job;
+    double quality = 0;
+};
+
 class Fitter {
 public:
     Fitter(TFrameSource& source, const TGifJob& job, std::string fileName, ProgressSink& sink,
            const std::function<void(const std::string&)>& note)
-        : source_(source), original_(job), fileName_(std::move(fileName)), sink_(sink), note_(note),
-          scaleFloor_(std::max(kScaleMin, (job.size.scale + 1) / 2)) {}
+        : source_(source), original_(job), fileName_(std::move(fileName)), sink_(sink),
+          preparing_(sink), note_(note),
+          scaleFloor_(std::max(kScaleMin, (job.size.scale + 3) / 4)) {}
 
     TSizeFit Run() {
         // The attempts are converted into the target's temporary file, made
         // first, so that a folder that cannot take it fails before any
         // estimate; while a GIF is too large, a fresh one takes the next.
         auto file = std::make_unique<AtomicFile>(fileName_);
-        TGifJob current = original_;
-        auto estimate = estimateOf(current);
-        if (!estimate) {
+        const auto base = estimateOf(original_);
+        if (!base) {
             return {};
         }
-        // Down the ladder on estimates until one fits.
-        const double aim = kAim * static_cast<double>(original_.maxBytes);
-        while (static_cast<double>(estimate->bytes) > aim) {
-            auto next = stepDown(current, aim / static_cast<double>(estimate->bytes));
-            if (!next) {
-                break; // the smallest settings: the conversion tells
-            }
-            const int above = current.size.scale;
-            current = *next;
-            estimate = estimateOf(current);
-            if (!estimate) {
+        const double limit = static_cast<double>(original_.maxBytes);
+        TGifJob current = original_;
+        if (static_cast<double>(base->bytes) > kAim * limit) {
+            auto chosen = choose(*base);
+            if (!chosen) {
                 return {};
             }
-            // A scale that lands far under the aim is raised once more, if
-            // the estimate says a larger one fits: the largest scale wins.
-            if (current.size.scale < above && static_cast<double>(estimate->bytes) < 0.8 * aim) {
-                const auto s = std::min(
-                    above - 1, static_cast<int>(std::floor(
-                                   current.size.scale *
-                                   std::sqrt(aim / static_cast<double>(estimate->bytes)))));
-                if (s > current.size.scale) {
-                    const TGifJob larger = atScale(current, original_.size, s);
-                    auto again = estimateOf(larger);
-                    if (!again) {
+            current = *chosen;
+        }
+        // Convert; while the GIF is too large, smaller settings.
+        bool grown = false;
+        for (;;) {
+            auto size = convert(current, *file);
+            if (!size) {
+                return {};
+            }
+            if (static_cast<double>(*size) <= limit) {
+                if (static_cast<double>(*size) < kFill * limit && !grown) {
+                    grown = true;
+                    if (!growInto(current, *size, file)) {
                         return {};
                     }
-                    if (static_cast<double>(again->bytes) <= aim) {
-                        current = larger;
-                        estimate = again;
-                    }
                 }
-            }
-        }
-        // Convert; while the GIF is too large, one more step down.
-        for (;;) {
-            const TConversionOutcome outcome =
-                ConvertClipToStream(source_, current, sink_, file->stream());
-            if (outcome != TConversionOutcome::Written) {
-                return {};
-            }
-            const std::int64_t size = file->stream().seek(0, SeekOrigin::Current);
-            tell("converted with " + DescribeSettings(current) + ": " + SizeText(size));
-            if (size <= original_.maxBytes) {
                 file->Commit();
-                return {.outcome = TFitOutcome::Fitted,
-                        .job = current,
-                        .bytes = size,
-                        .chosen = DescribeSettings(current)};
+                return fitted(current, *size);
             }
-            auto next = stepDown(current, kAim * static_cast<double>(original_.maxBytes) /
-                                              static_cast<double>(size));
+            auto next = smaller(current, kAim * limit / static_cast<double>(*size));
             if (!next) {
-                return {.outcome = TFitOutcome::NoFit, .job = {}, .bytes = 0, .chosen = {}};
+                return {.outcome = TFitOutcome::NoFit,
+                        .job = {},
+                        .bytes = 0,
+                        .chosen = {},
+                        .quality = {}};
             }
             current = *next;
             file.reset();
@@ -112,37 +127,210 @@ public:
     }
 
 private:
+    // The settings with the best expected quality whose GIF the sample
+    // expects within the aim, their scale then corrected by estimates.
+    std::optional<TGifJob> choose(const TSizeEstimate& base) {
+        auto sample = SampleClip(source_, original_, preparing_);
+        if (!sample) {
+            return std::nullopt;
+        }
+        sample_ = std::move(*sample);
+        measure_ = std::make_unique<TSettingsMeasure>(sample_, original_, base.pictures);
+        measureExponent();
+        const double aim = kAim * static_cast<double>(original_.maxBytes);
+        // The sample's cost that stands for the aim.
+        const double target = measure_->Cost(original_) * aim /
+                              static_cast<double>(std::max<std::int64_t>(base.bytes, 1));
+        // Every colour count and step at the largest scale expected to fit;
+        // of those, the best expected quality (weighed in the order of a
+        // quick bound, until no bound can beat the best).
+        std::vector<Choice> candidates;
+        for (int colors = original_.colors; colors >= std::min(original_.colors, kFitColorsMin);
+             colors /= 2) {
+            for (int step = original_.samplingStep; step <= kSamplingStepMax;
+                 step += step < 6 ? 1 : 2) {
+                TGifJob settings = original_;
+                settings.colors = colors;
+                settings.samplingStep = step;
+                const double cost = measure_->Cost(settings);
+                const double scale =
+                    original_.size.scale * std::pow(target / std::max(cost, 1.0), 1.0 / exponent_);
+                if (scale < scaleFloor_) {
+                    continue; // does not fit at any scale the fit may take
+                }
+                settings = atScale(settings, original_.size,
+                                   std::min(original_.size.scale, static_cast<int>(scale)));
+                candidates.push_back({settings, measure_->QualityBound(settings)});
+            }
+        }
+        // The colours' share of the quality is weighed once for each colour
+        // count (on its candidate of best bound) and stands for the others;
+        // the three of best expected quality then are weighed exactly.
+        std::map<int, double> colorShare;
+        for (Choice& candidate : candidates) {
+            auto [at, added] = colorShare.try_emplace(candidate.job.colors, 0.0);
+            if (added) {
+                at->second = measure_->Quality(candidate.job) / std::max(candidate.quality, 1e-9);
+            }
+            candidate.quality *= at->second;
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Choice& a, const Choice& b) { return a.quality > b.quality; });
+        std::optional<Choice> best;
+        for (std::size_t i = 0; i < std::min<std::size_t>(candidates.size(), 3); ++i) {
+            const double quality = measure_->Quality(candidates[i].job);
+            if (!best || quality > best->quality) {
+                best = Choice{candidates[i].job, quality};
+            }
+        }
+        TGifJob current = best ? best->job : smallest();
+        if (best) {
+            tell("best expected quality under the limit: " + DescribeSettings(current) + ", " +
+                 QualityText(best->quality));
+        }
+        // The estimate of the choice corrects its scale, twice at most.
+        for (int i = 0; i < 2; ++i) {
+            const auto estimate = estimateOf(current);
+            if (!estimate) {
+                return std::nullopt;
+            }
+            const double ratio =
+                aim / static_cast<double>(std::max<std::int64_t>(estimate->bytes, 1));
+            if (ratio >= 1.0 && (ratio < 1.1 || current.size.scale >= original_.size.scale)) {
+                break;
+            }
+            const TGifJob next = rescaled(current, ratio);
+            if (next.size.scale == current.size.scale) {
+                break;
+            }
+            current = next;
+        }
+        return current;
+    }
+
+    // How a sample's bytes follow the scale: bytes ~ scale^exponent_.
+    void measureExponent() {
+        const int half = std::max(scaleFloor_, original_.size.scale / 2);
+        const TGifJob smaller = atScale(original_, original_.size, half);
+        if (smaller.size.scale >= original_.size.scale) {
+            return;
+        }
+        const double ratio = measure_->Cost(original_) / std::max(measure_->Cost(smaller), 1.0);
+        const double scales =
+            static_cast<double>(original_.size.scale) / static_cast<double>(smaller.size.scale);
+        if (ratio > 1.0) {
+            exponent_ = std::clamp(std::log(ratio) / std::log(scales), 1.0, 2.2);
+        }
+    }
+
+    // The job with its scale changed so that its bytes change by ratio,
+    // within the fit's bounds.
+    TGifJob rescaled(const TGifJob& job, double ratio) const {
+        const double s = job.size.scale * std::pow(ratio, 1.0 / exponent_);
+        const int scale = std::clamp(static_cast<int>(s), scaleFloor_, original_.size.scale);
+        return atScale(job, original_.size, scale);
+    }
+
+    // The smallest settings the fit takes.
+    TGifJob smallest() const {
+        TGifJob job = atScale(original_, original_.size, scaleFloor_);
+        job.colors = std::min(original_.colors, kFitColorsMin);
+        job.samplingStep = kSamplingStepMax;
+        return job;
+    }
+
+    // Settings that give a larger GIF than current's of size bytes, towards
+    // the aim: a larger scale, else more colours, else a smaller step, as
+    // far as the job's own; nothing where current has the job's own.
+    std::optional<TGifJob> larger(const TGifJob& current, std::int64_t size) const {
+        const TGifJob scaled =
+            rescaled(current, kAim * static_cast<double>(original_.maxBytes) /
+                                  static_cast<double>(std::max<std::int64_t>(size, 1)));
+        if (scaled.size.scale > current.size.scale) {
+            return scaled;
+        }
+        TGifJob next = current;
+        if (current.colors < original_.colors) {
+            next.colors = current.colors * 2;
+        } else if (current.samplingStep > original_.samplingStep) {
+            next.samplingStep = current.samplingStep - 1;
+        } else {
+            return std::nullopt;
+        }
+        return next;
+    }
+
+    // A GIF well under the limit made again with larger settings; the
+    // larger one replaces it when it fits.
+    bool growInto(TGifJob& current, std::int64_t& size, std::unique_ptr<AtomicFile>& file) {
+        const auto grown = larger(current, size);
+        if (!grown) {
+            return true;
+        }
+        auto second = std::make_unique<AtomicFile>(fileName_);
+        const auto grownSize = convert(*grown, *second);
+        if (!grownSize) {
+            return false;
+        }
+        if (*grownSize <= original_.maxBytes) {
+            file = std::move(second);
+            current = *grown;
+            size = *grownSize;
+        }
+        return true;
+    }
+
+    std::optional<std::int64_t> convert(const TGifJob& job, AtomicFile& file) {
+        const TConversionOutcome outcome = ConvertClipToStream(source_, job, sink_, file.stream());
+        if (outcome != TConversionOutcome::Written) {
+            return std::nullopt;
+        }
+        const std::int64_t size = file.stream().seek(0, SeekOrigin::Current);
+        tell("converted with " + DescribeSettings(job) + ": " + SizeText(size));
+        return size;
+    }
+
+    TSizeFit fitted(const TGifJob& job, std::int64_t size) {
+        TSizeFit fit{.outcome = TFitOutcome::Fitted,
+                     .job = job,
+                     .bytes = size,
+                     .chosen = DescribeSettings(job),
+                     .quality = {}};
+        if (measure_) {
+            fit.quality = measure_->Quality(job);
+        }
+        return fit;
+    }
+
     std::optional<TSizeEstimate> estimateOf(const TGifJob& job) {
-        auto estimate = EstimateGifSize(source_, job, sink_);
+        auto estimate = EstimateGifSize(source_, job, preparing_);
         if (estimate) {
             tell("estimate with " + DescribeSettings(job) + ": " + EstimateText(*estimate));
         }
         return estimate;
     }
 
-    // The next settings down that should shrink the GIF by ratio: a smaller
-    // scale while one is left, then fewer colours, then a larger sampling
-    // step. Nothing when the settings are the smallest.
-    std::optional<TGifJob> stepDown(const TGifJob& params, double ratio) {
-        const int scale = params.size.scale;
-        if (scale > scaleFloor_) {
-            // Bytes follow the pixel count, the square of the scale.
-            auto s = static_cast<int>(std::floor(scale * std::sqrt(ratio)));
-            s = std::clamp(s, scaleFloor_, scale - 1);
-            TGifJob next = atScale(params, original_.size, s);
-            if (next.size.scale < scale) {
+    // The settings after a GIF came out too large: a smaller scale while
+    // one is left, then fewer colours, then a larger sampling step.
+    // Nothing when the settings are the smallest.
+    std::optional<TGifJob> smaller(const TGifJob& params, double ratio) {
+        if (params.size.scale > scaleFloor_) {
+            TGifJob next = rescaled(params, ratio);
+            if (next.size.scale >= params.size.scale) {
+                next = atScale(params, original_.size, params.size.scale - 1);
+            }
+            if (next.size.scale < params.size.scale) {
                 return next;
             }
             // The size rule holds a side at its minimum: no smaller scale
             // exists, so the next knob takes over. Every step lowers the
             // scale or the colours or raises the sampling step, so the fit
             // always ends.
-            scaleFloor_ = scale;
+            scaleFloor_ = params.size.scale;
         }
         if (params.colors > kFitColorsMin) {
             TGifJob next = params;
-            next.colors = ratio < 0.55 && params.colors >= 4 * kFitColorsMin ? params.colors / 4
-                                                                             : params.colors / 2;
+            next.colors = params.colors / 2;
             return next;
         }
         if (params.samplingStep < kSamplingStepMax) {
@@ -151,7 +339,7 @@ private:
             next.samplingStep = std::clamp(step, params.samplingStep + 1, kSamplingStepMax);
             return next;
         }
-        return {};
+        return std::nullopt;
     }
 
     void tell(const std::string& line) const {
@@ -164,8 +352,12 @@ private:
     TGifJob original_;
     std::string fileName_;
     ProgressSink& sink_;
+    PreparingSink preparing_;
     const std::function<void(const std::string&)>& note_;
     int scaleFloor_;
+    double exponent_ = 1.7; // until the sample tells
+    TFitSample sample_;     // what measure_ weighs settings on
+    std::unique_ptr<TSettingsMeasure> measure_;
 };
 
 std::string ordinal(int n) {
@@ -203,6 +395,12 @@ std::string DescribeSettings(const TGifJob& params) {
                                    ? "every frame"
                                    : "every " + ordinal(params.samplingStep) + " frame";
     return size + ", " + std::to_string(params.colors) + " colors, " + frames;
+}
+
+std::string QualityText(double quality) {
+    char text[48];
+    std::snprintf(text, sizeof text, "quality %.3f (SSIM)", quality);
+    return text;
 }
 
 std::string SizeText(std::int64_t bytes) {

@@ -14,9 +14,8 @@ namespace lumaroll {
 class ProgressSink;
 class TFrameSource;
 
-// The settings a size limit may lower, in this order: the scale (down to
-// half the chosen one), then the colours (down to 16), then the sampling
-// step (up to 1/10).
+// The settings a size limit may lower: the scale (down to a quarter of the
+// chosen one), the colours (down to 16) and the sampling step (up to 1/10).
 inline constexpr int kFitColorsMin = 16;
 
 // How a fit ended.
@@ -32,20 +31,29 @@ struct TSizeFit {
     TGifJob job;            // Fitted: the settings the GIF was made with
     std::int64_t bytes = 0; // Fitted: the GIF's size
     std::string chosen;     // Fitted: "scale 14%, 64 colours, every 4th frame"
+    // Fitted with other settings than the job's: their expected quality
+    // (see TSettingsMeasure::Quality); nothing where the job's own fit.
+    std::optional<double> quality;
 };
 
 // Converts the job's clip into a GIF of at most job.maxBytes bytes, written
 // to fileName (whole or not at all, see AtomicFile; the caller checks the
-// target first). The size rule uses the job's video size. From estimates,
-// the largest scale, then the most colours, then the smallest sampling
-// step whose GIF fits; it converts (into the temporary file, so memory
-// stays flat) and, should the GIF still be too large, steps down once more
-// and converts again, until it fits. note receives a line for each step.
+// target first). The size rule uses the job's video size. Where the job's
+// own estimate fits, the job is kept. Else a sample of the clip weighs every
+// colour count and sampling step, each at the largest scale the sample
+// expects to fit, and the settings with the best expected quality win; the
+// estimate of those corrects their scale. It converts (into the temporary
+// file, so memory stays flat); a GIF too large is made again smaller, one
+// well under the limit once more at a larger scale. note receives a line
+// for each step.
 TSizeFit FitGifToSize(TFrameSource& source, const TGifJob& job, const std::string& fileName,
                       ProgressSink& sink, const std::function<void(const std::string&)>& note = {});
 
 // "scale 14%, 64 colours, every 4th frame" (custom sizes: "200x100 (scale 14%)").
 std::string DescribeSettings(const TGifJob& job);
+
+// "quality 0.934 (SSIM)".
+std::string QualityText(double quality);
 
 // A byte count for people: "850 bytes", "12.3 KB", "12.4 MB" (powers of 1000).
 std::string SizeText(std::int64_t bytes);

@@ -42,6 +42,7 @@ MS_OpenGif=打开 GIF
 MS_OpenFolder=打开所在文件夹
 MS_ClipCut=视频只能读取到 %1：GIF 只包含片段到此为止的部分（占 %2%，片段结束于 %3）。
 MS_FitChosen=已按 %1 的上限生成：缩放 %2%，%3 色，每 %4 帧取一帧。
+MS_FitQuality=预期画质 %1（SSIM；1 即所选尺寸的全彩画面）。
 MS_NoFit=即使用最小设置（一半缩放、16 色、每 10 帧取一帧），GIF 仍大于 %1。未写入任何文件。
 
 [FrmLumaroll]

@@ -42,6 +42,7 @@ MS_OpenGif=Open the GIF
 MS_OpenFolder=Open its folder
 MS_ClipCut=The video could not be read past %1: the GIF holds the clip only up to there (%2% of it, which ends at %3).
 MS_FitChosen=Made to fit %1: scale %2%, %3 colors, 1 frame in %4.
+MS_FitQuality=Expected quality %1 (SSIM; 1 is the chosen size in full color).
 MS_NoFit=Even at the smallest settings (half the scale, 16 colors, every 10th frame) the GIF is larger than %1. Nothing was written.
 
 [FrmLumaroll]

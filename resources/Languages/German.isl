@@ -42,6 +42,7 @@ MS_OpenGif=GIF öffnen
 MS_OpenFolder=Ordner öffnen
 MS_ClipCut=Das Video ließ sich nur bis %1 lesen: Das GIF enthält den Ausschnitt nur bis dorthin (%2 % davon; er endet bei %3).
 MS_FitChosen=Passend für %1 gemacht: Maßstab %2%, %3 Farben, jedes %4. Bild.
+MS_FitQuality=Erwartete Qualität %1 (SSIM; 1 ist die gewählte Größe in voller Farbe).
 MS_NoFit=Selbst mit den kleinsten Einstellungen (halber Maßstab, 16 Farben, jedes 10. Bild) ist das GIF größer als %1. Es wurde nichts geschrieben.
 
 [FrmLumaroll]

@@ -187,30 +187,29 @@ TEST_F(Cli, EstimateSaysWhatConvertWrites) {
     }
 }
 
-TEST_F(Cli, MaxSizeLowersScaleThenColoursThenSampling) {
+TEST_F(Cli, MaxSizeFillsTheLimitAndSaysTheExpectedQuality) {
     const std::string media = test::mediaDir();
     if (media.empty()) {
         GTEST_SKIP() << "the media folder is not here";
     }
     struct Case {
         const char* clip;
-        const char* limit;
+        const char* options;
         std::int64_t bytes;
-        const char* chosen; // what the fit settles on
     };
-    for (const Case& c :
-         {Case{"h264_720p_20fps_bframes_noaudio.mp4", "800K", 800000, "scale 15%, 64 colors"},
-          Case{"vp8_720p_24fps_vorbis_30s.webm", "700K", 700000, "scale 10%, 32 colors"},
-          Case{"h264_640x360_fps179over6_40s.mp4", "150K", 150000,
-               "scale 10%, 16 colors, every 6th frame"}}) {
-        const Result r = cli("convert '" + media + "/" + c.clip + "' -o " + file("fit.gif") +
-                             " --max-size " + c.limit);
+    for (const Case& c : {Case{"h264_720p_20fps_bframes_noaudio.mp4", "--max-size 800K", 800000},
+                          Case{"vp8_720p_24fps_vorbis_30s.webm", "--max-size 700K", 700000},
+                          Case{"h264_640x360_fps179over6_40s.mp4", "--max-size 150K", 150000},
+                          Case{"h264_720p_25fps_aac.mp4",
+                               "--scale 50 --sample 1 --colors 128 --max-size 1M", 1000000}}) {
+        const Result r =
+            cli("convert '" + media + "/" + c.clip + "' -o " + file("fit.gif") + " " + c.options);
         ASSERT_EQ(r.status, 0) << c.clip << ": " << r.err;
-        EXPECT_NE(r.err.find(std::string("Chosen to fit ") + ""), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(c.chosen), std::string::npos) << c.clip << ": " << r.err;
+        EXPECT_NE(r.err.find("Chosen to fit "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("expected quality 0."), std::string::npos) << r.err;
         const auto size = static_cast<std::int64_t>(fs::file_size(path("fit.gif")));
         EXPECT_LE(size, c.bytes) << c.clip;
-        EXPECT_GE(size, c.bytes * 3 / 4) << c.clip << ": within 25 % of the limit";
+        EXPECT_GE(size, c.bytes * 85 / 100) << c.clip << ": at least 85 % of the limit";
         EXPECT_TRUE(gif("fit.gif").ok) << c.clip;
         fs::remove(path("fit.gif"));
     }

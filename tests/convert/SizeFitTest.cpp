@@ -1,0 +1,160 @@
+// The size fit on made clips whose behaviour is known: a still picture
+// (frames cost nothing after the first: scale and colours pay), a picture
+// whose grain flickers everywhere while it stays put (every frame costs,
+// dropping some loses little) and one that pans fast (every frame costs
+// and dropping one loses much). In each, the fit fills the limit and no
+// other settings that fit give a better picture in its quality measure.
+#include "convert/size/SizeFit.h"
+
+#include "convert/output/AtomicFile.h"
+#include "convert/size/FitSample.h"
+#include "convert/size/SettingsMeasure.h"
+#include "convert/size/SizeEstimate.h"
+#include "gif/codec/MemoryStream.h"
+#include "support/GiflibDecoder.h"
+#include "support/PaintedFrameSource.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <unistd.h>
+
+namespace lumaroll {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kPictures = 60;
+
+enum class Motion { Still, Flicker, Pan };
+
+class MotionSource final : public test::PaintedFrameSource {
+public:
+    explicit MotionSource(Motion motion) : PaintedFrameSource(kPictures), motion_(motion) {}
+
+protected:
+    bool Paint(BgraImage& image, int index) override {
+        const int shift = motion_ == Motion::Pan ? index * 9 : 0;
+        const int flicker = motion_ == Motion::Flicker ? index : 0;
+        image.resize(320, 180);
+        for (int y = 0; y < 180; ++y) {
+            std::uint8_t* row = image.row(y);
+            for (int x = 0; x < 320; ++x) {
+                const int u = x + shift;
+                const int grain = (u * 7 + y * 13 + flicker * 29) % 17;
+                row[4 * x] = static_cast<std::uint8_t>((u * 2 + y + grain) % 256);
+                row[4 * x + 1] = static_cast<std::uint8_t>((y * 3 + ((u / 6) ^ (y / 6)) * 9) % 256);
+                row[4 * x + 2] =
+                    static_cast<std::uint8_t>(((u / 20 + y / 20) % 2) * 110 + grain * 4);
+                row[4 * x + 3] = 255;
+            }
+        }
+        return true;
+    }
+
+private:
+    Motion motion_;
+};
+
+TGifJob chosenJob() {
+    TGifJob job;
+    job.videoWidth = 320;
+    job.videoHeight = 180;
+    job.size = ApplySizeRule(320, 180, {.scale = 100}).options;
+    job.colors = 256;
+    job.samplingStep = 1;
+    job.FClipEnd = (kPictures - 1) * test::PaintedFrameSource::kStep;
+    job.threads = 2;
+    return job;
+}
+
+std::int64_t convertedSize(Motion motion, const TGifJob& job) {
+    MotionSource source(motion);
+    test::StopSink sink;
+    MemoryStream out;
+    EXPECT_EQ(ConvertClipToStream(source, job, sink, out), TConversionOutcome::Written);
+    return static_cast<std::int64_t>(out.bytes().size());
+}
+
+class SizeFit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("lumaroll-fit-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(SizeFit, FillsTheLimitWithTheBestPictureThatFits) {
+    struct Case {
+        Motion motion;
+        const char* name;
+    };
+    for (const Case c : {Case{Motion::Still, "still"}, Case{Motion::Flicker, "flicker"},
+                         Case{Motion::Pan, "pan"}}) {
+        SCOPED_TRACE(c.name);
+        TGifJob job = chosenJob();
+        job.maxBytes = convertedSize(c.motion, job) * 3 / 10;
+        const std::string file = (dir_ / (std::string(c.name) + ".gif")).string();
+        MotionSource source(c.motion);
+        test::StopSink sink;
+        std::vector<std::string> notes;
+        const TSizeFit fit = FitGifToSize(
+            source, job, file, sink, [&notes](const std::string& line) { notes.push_back(line); });
+        ASSERT_EQ(fit.outcome, TFitOutcome::Fitted);
+        const auto size = static_cast<std::int64_t>(fs::file_size(file));
+        EXPECT_EQ(size, fit.bytes);
+        EXPECT_LE(size, job.maxBytes);
+        EXPECT_GE(size, job.maxBytes * 85 / 100) << fit.chosen;
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_TRUE(test::decodeWithGiflib(bytes).ok) << "giflib reads it";
+        ASSERT_TRUE(fit.quality);
+
+        // Weighed alike, no settings on a grid that really fit do better.
+        MotionSource sampled(c.motion);
+        const auto sample = SampleClip(sampled, job, sink);
+        ASSERT_TRUE(sample);
+        TSettingsMeasure measure(*sample, job, kPictures);
+        for (const int scale : {50, 100}) {
+            for (const int colors : {16, 256}) {
+                for (const int step : {1, 4}) {
+                    TGifJob other = job;
+                    other.size = ApplySizeRule(320, 180, {.scale = scale}).options;
+                    other.colors = colors;
+                    other.samplingStep = step;
+                    if (convertedSize(c.motion, other) > job.maxBytes) {
+                        continue;
+                    }
+                    EXPECT_GE(*fit.quality, measure.Quality(other) - 0.01)
+                        << fit.chosen << " against " << DescribeSettings(other);
+                }
+            }
+        }
+        // Where the picture stays put, frames are dropped; where it pans,
+        // every frame is kept and the scale pays.
+        if (c.motion == Motion::Flicker) {
+            EXPECT_GT(fit.job.samplingStep, 1) << fit.chosen;
+        }
+        if (c.motion == Motion::Pan) {
+            EXPECT_EQ(fit.job.samplingStep, 1) << fit.chosen;
+            EXPECT_LT(fit.job.size.scale, 100) << fit.chosen;
+        }
+        std::cout << c.name << ": " << fit.chosen << ", " << QualityText(*fit.quality) << ", "
+                  << size << " of " << job.maxBytes << " bytes\n";
+    }
+}
+
+TEST_F(SizeFit, NothingThatFitsWritesNothing) {
+    TGifJob job = chosenJob();
+    job.maxBytes = 300;
+    const std::string file = (dir_ / "none.gif").string();
+    MotionSource source(Motion::Pan);
+    test::StopSink sink;
+    EXPECT_EQ(FitGifToSize(source, job, file, sink).outcome, TFitOutcome::NoFit);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+} // namespace
+} // namespace lumaroll
