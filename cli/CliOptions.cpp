@@ -251,9 +251,11 @@ Options of convert (and estimate, but for -o and --max-size):
                        an index for that, palettes are kept longer, dithering stays
                        put where the picture does
   --max-size S         make the GIF at most S bytes (8M = 8,000,000, 500K, 8MiB):
-                       a smaller scale (down to half), then fewer colors (down to
-                       16), then a larger sampling step; says what it chose, and
-                       fails (exit 1, nothing written) when nothing fits
+                       the options as given where they fit, else the scale (down
+                       to a quarter), colors (down to 16) and sampling step with
+                       the best expected picture that fits; says what it chose
+                       and its expected quality (SSIM), and fails (exit 1,
+                       nothing written) when nothing fits
   --threads N          worker threads, 1 ... 64 (default: one per core; the GIF is the same)
   -q, --quiet          no progress bar
   --json               info, estimate: one JSON object instead of text

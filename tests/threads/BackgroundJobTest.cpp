@@ -201,7 +201,7 @@ TEST_F(BackgroundJob, ASaveWritesTheConversionsBytesOrNothing) {
     ASSERT_EQ(fitted.results[0].status, TJobResult::Status::Done) << fitted.results[0].error;
     ASSERT_TRUE(fitted.results[0].fit);
     EXPECT_LE(fitted.results[0].fit->bytes, save.job.maxBytes);
-    EXPECT_LT(fitted.results[0].fit->job.size.scale, save.job.size.scale);
+    EXPECT_FALSE(fitted.results[0].fit->job.SameGif(save.job)) << fitted.results[0].fit->chosen;
 
     // Cancelled at any moment: no file, no temporary file.
     save.job.maxBytes = 0;
