@@ -243,9 +243,13 @@ private:
     // the aim: a larger scale, else more colours, else a smaller step, as
     // far as the job's own; nothing where current has the job's own.
     std::optional<TGifJob> larger(const TGifJob& current, std::int64_t size) const {
-        const TGifJob scaled =
+        TGifJob scaled =
             rescaled(current, kAim * static_cast<double>(original_.maxBytes) /
                                   static_cast<double>(std::max<std::int64_t>(size, 1)));
+        if (scaled.size.scale <= current.size.scale && current.size.scale < original_.size.scale) {
+            // The aim lies within one percent of scale: the next one up.
+            scaled = atScale(current, original_.size, current.size.scale + 1);
+        }
         if (scaled.size.scale > current.size.scale) {
             return scaled;
         }
