@@ -248,8 +248,8 @@ Options of convert (and estimate, but for -o and --max-size):
   --lossy N            a smaller file: 1 ... 100, how much it may give up ({lossy} is a
                        good start; 0, the default, is off): a pixel within N/5 color
                        steps of the color already shown keeps it, 256 colors leave
-                       an index for that, palettes are kept longer, dithering stays
-                       put where the picture does
+                       an index for that, every frame that moves gets its own
+                       palette, dithering stays put where the picture does
   --max-size S         make the GIF at most S bytes (8M = 8,000,000, 500K, 8MiB):
                        the options as given where they fit, else the scale (down
                        to a quarter), colors (down to 16) and sampling step with

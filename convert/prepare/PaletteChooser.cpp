@@ -128,16 +128,16 @@ double mappingError(const RgbImage& picture, const std::vector<Rgb>& palette) {
 
 // The share of sampled pixels (every fourth of every fourth row) that have
 // nearly the same colour in both pictures.
-double stillShare(const RgbImage& a, const RgbImage& b, int stillDistance) {
+double stillShare(const RgbImage& a, const RgbImage& b, int stillDistance, int step = 4) {
     if (a.width != b.width || a.height != b.height) {
         return 0;
     }
     int still = 0;
     int sampled = 0;
-    for (int y = 0; y < a.height; y += 4) {
+    for (int y = 0; y < a.height; y += step) {
         const std::uint8_t* p = a.row(y);
         const std::uint8_t* q = b.row(y);
-        for (int x = 0; x < a.width; x += 4, ++sampled) {
+        for (int x = 0; x < a.width; x += step, ++sampled) {
             const int d = std::abs(p[3 * x] - q[3 * x]) + std::abs(p[3 * x + 1] - q[3 * x + 1]) +
                           std::abs(p[3 * x + 2] - q[3 * x + 2]);
             still += d <= stillDistance ? 1 : 0;
@@ -164,20 +164,23 @@ TPaletteProposal PaletteChooser::Propose(const RgbImage& picture, int n, bool qu
 }
 
 bool PaletteChooser::Keeps(const RgbImage& picture, int n) {
-    // The pixels mappingError samples: every 8th of every 8th row.
-    const int columns = (picture.width + 7) / 8;
-    const int rows = (picture.height + 7) / 8;
-    const double samples = static_cast<double>(columns) * rows;
-    const double allowed =
-        std::max(previousError_ * (1.0 + reuseTolerance_), samples * errorFloor_);
+    const double allowed = previousError_ * (1.0 + kReuseTolerance);
     const bool keep = previousCount_ == n && !previous_.empty() &&
-                      stillShare(picture, previousPicture_, stillDistance_) >= kStillShare &&
+                      stillShare(picture, previousPicture_, kStillDistance) >= kStillShare &&
                       mappingError(picture, previous_) <= allowed;
     previousPicture_ = picture;
     return keep;
 }
 
-void PaletteChooser::Adopt(int n, TPaletteProposal quantized) {
+bool PaletteChooser::KeepsStill(const RgbImage& picture, int n, int stillDistance) const {
+    return previousCount_ == n && !previous_.empty() &&
+           stillShare(picture, palettePicture_, stillDistance, 1) >= kStillKeepShare;
+}
+
+void PaletteChooser::Adopt(int n, TPaletteProposal quantized, const RgbImage* picture) {
+    if (picture != nullptr) {
+        palettePicture_ = *picture;
+    }
     previous_ = std::move(quantized.colors);
     previousError_ = quantized.error;
     previousCount_ = n;

@@ -53,7 +53,17 @@ public:
     // the palette from before, and if not, the quantizer's proposal for it.
     bool Keeps(const RgbImage& picture, int n);
     const std::vector<Rgb>& Previous() const { return previous_; }
-    void Adopt(int n, TPaletteProposal quantized);
+    // Takes the quantizer's palette for the next pictures; picture, where
+    // given, is the one it was chosen for (see KeepsStill).
+    void Adopt(int n, TPaletteProposal quantized, const RgbImage* picture = nullptr);
+
+    // The smaller-file mode's rule: the palette before serves only a
+    // picture that is practically the one it was chosen for (at least
+    // kStillKeepShare of its pixels, every one, within stillDistance of
+    // it), so that a still scene with grain keeps one palette while
+    // anything that moves, however small, gets a palette of its own.
+    bool KeepsStill(const RgbImage& picture, int n, int stillDistance) const;
+    static constexpr double kStillKeepShare = 1.0;
 
     // Distinct colours in order of first appearance; false when there are more than n.
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);
@@ -71,18 +81,9 @@ public:
     static constexpr double kReuseTolerance = 0.05;
     // ... and at least this share of the (sampled) pixels is unchanged.
     static constexpr double kStillShare = 0.25;
-    // A looser reuse rule (the smaller-file mode): the kept palette serves
-    // while its error stays within this share above its own.
-    // stillDistance: the sum of the channels' differences up to which a
-    // pixel counts as unchanged (6 by default); errorFloor: a mean squared
-    // error per pixel the kept palette may always reach (a palette that
-    // fits its own picture almost exactly would otherwise never serve the
-    // next picture with fresh grain).
-    void SetReuse(double tolerance, int stillDistance, double errorFloor) {
-        reuseTolerance_ = tolerance;
-        stillDistance_ = stillDistance;
-        errorFloor_ = errorFloor;
-    }
+    // A pixel counts as unchanged while its channels' differences add up to
+    // no more than this.
+    static constexpr int kStillDistance = 6;
 
 private:
     std::vector<Rgb> quantize(const RgbImage& picture, int n) const;
@@ -93,9 +94,7 @@ private:
     int previousCount_ = 0;
     double previousError_ = 0; // the kept palette's error on its own picture
     RgbImage previousPicture_;
-    double reuseTolerance_ = kReuseTolerance;
-    int stillDistance_ = 6;
-    double errorFloor_ = 0;
+    RgbImage palettePicture_; // the picture the kept palette was chosen for, where known
 };
 
 } // namespace lumaroll

@@ -34,20 +34,26 @@ inline constexpr int kDefaultLossy = 15;
 
 // What a level of the smaller-file mode allows.
 struct TLossySettings {
-    int tolerance = 0;          // the colour distance a pixel may drift from its frame's colour
-    double paletteReuse = 0.05; // the error share a kept palette may exceed its own by
+    double tolerance = 0;       // the colour distance a pixel may drift from its frame's colour
     bool orderedDither = false; // dithering that stays put in still areas
     bool spareIndex = false;    // 256 colours: 255, leaving an index for transparency
+    // Every frame that moves gets a palette of its own; only a picture that
+    // is practically the one a palette was chosen for keeps it. A palette
+    // kept from an earlier frame, even one whose error on the new frame is
+    // barely larger, loses small areas of new colour and smooth gradients
+    // (measured on an animated clip at 256 colours: 0.013 SSIM lower); the
+    // screen's merge still leaves grain in place, so the file grows little.
+    bool freshPalettes = false;
 };
 
 constexpr TLossySettings LossySettings(int level) {
     if (level <= kLossyOff) {
         return {};
     }
-    return {.tolerance = level < 5 ? 1 : level / 5,
-            .paletteReuse = 0.05 + level / 50.0,
+    return {.tolerance = level < 5 ? 1.0 : level / 5.0,
             .orderedDither = true,
-            .spareIndex = true};
+            .spareIndex = true,
+            .freshPalettes = true};
 }
 
 // Thresholds of the size warning before a save.

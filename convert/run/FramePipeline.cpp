@@ -72,8 +72,6 @@ TFramePipeline::TFramePipeline(Stream& out, const TFrameOptions& options, TPipel
               mergeFor(LossySettings(setup_.lossy), setup_.shareTables)),
       lossy_(LossySettings(setup_.lossy)) {
     quantizeColors_ = lossy_.spareIndex ? std::min(options_.colors, 255) : options_.colors;
-    chooser_.SetReuse(lossy_.paletteReuse, 6 + 3 * lossy_.tolerance,
-                      3.0 * lossy_.tolerance * lossy_.tolerance);
     singleThreadedQuantizer();
     const int threads = setup_.threads > 0 ? setup_.threads : WorkerPool::MachineThreads();
     limit_ = static_cast<std::size_t>(threads) + 2;
@@ -112,7 +110,7 @@ void TFramePipeline::Add(BgraImage decoded, std::uint16_t delay, bool last) {
     // still, the quantizer is left to the decision, which then mostly skips
     // it; otherwise a worker runs it now. (Either way the same palette
     // results.)
-    const bool quantize = !stillHint(decoded);
+    const bool quantize = lossy_.freshPalettes || !stillHint(decoded);
     auto picture = std::make_shared<BgraImage>(std::move(decoded));
     const TFrameOptions* options = &options_;
     const PaletteChooser* chooser = &chooser_;
@@ -228,7 +226,7 @@ bool TFramePipeline::decide() {
         if (!ready(deciding_->quantized)) {
             return false;
         }
-        chooser_.Adopt(n, deciding_->quantized.get());
+        chooser_.Adopt(n, deciding_->quantized.get(), &deciding_->composed->picture);
         submitMapping(deciding_->pending, std::move(deciding_->composed), chooser_.Previous());
         deciding_.reset();
         return true;
@@ -247,10 +245,12 @@ bool TFramePipeline::decide() {
     if (proposal.distinct) {
         std::vector<Rgb> colors = std::move(proposal.colors);
         submitMapping(pending, std::move(composed), std::move(colors));
-    } else if (chooser_.Keeps(composed->picture, n)) {
+    } else if (lossy_.freshPalettes
+                   ? chooser_.KeepsStill(composed->picture, n, PaletteChooser::kStillDistance)
+                   : chooser_.Keeps(composed->picture, n)) {
         submitMapping(pending, std::move(composed), chooser_.Previous());
     } else if (proposal.quantized) {
-        chooser_.Adopt(n, std::move(proposal));
+        chooser_.Adopt(n, std::move(proposal), &composed->picture);
         submitMapping(pending, std::move(composed), chooser_.Previous());
     } else {
         // The guess that it would keep the palette was wrong: the quantizer

@@ -45,7 +45,7 @@ void TGIFCanvas::grow(int width, int height) {
     height_ = h;
 }
 
-void TGIFCanvas::MergeFrame(TGIFSubImage& frame, int tolerance, const std::uint8_t* truth,
+void TGIFCanvas::MergeFrame(TGIFSubImage& frame, double tolerance, const std::uint8_t* truth,
                             int spare) {
     grow(frame.FrameLeft() + frame.FrameWidth(), frame.FrameTop() + frame.FrameHeight());
     if (empty_ || frame.IsBlank()) {
@@ -59,7 +59,7 @@ void TGIFCanvas::MergeFrame(TGIFSubImage& frame, int tolerance, const std::uint8
         return;
     }
     const auto colors = frame.EffectiveColors().PackedColors(kNothing);
-    const int limit = tolerance * tolerance;
+    const double limit = tolerance * tolerance;
     for (int y = 0; y < frame.FrameHeight(); ++y) {
         std::uint8_t* row = frame.RowAt(y);
         const std::uint32_t* screen = pixels_.data() +

@@ -32,7 +32,7 @@ public:
     // truth: the frame's true colours (RGB, 3 bytes a pixel, its rows
     // without gaps), or null; spare: an entry of the frame's table that no
     // pixel uses, to become its transparent index (-1: one is added).
-    void MergeFrame(TGIFSubImage& frame, int tolerance, const std::uint8_t* truth = nullptr,
+    void MergeFrame(TGIFSubImage& frame, double tolerance, const std::uint8_t* truth = nullptr,
                     int spare = -1);
 
 private:

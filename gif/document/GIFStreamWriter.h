@@ -19,7 +19,7 @@ struct TStreamMerge {
     // > 0 (with OptimizeMerge): a pixel whose colour lies within this
     // distance of what the screen shows is left to the screen (see
     // TGIFCanvas).
-    int tolerance = 0;
+    double tolerance = 0;
     // Every frame's table ends in an entry no pixel uses, for transparency.
     bool spareLastEntry = false;
     // The first frame's table becomes the global table, and every later

@@ -26,7 +26,8 @@ public:
 protected:
     bool Paint(BgraImage& image, int index) override {
         std::mt19937 noise(static_cast<unsigned>(index) + 1);
-        const int amplitude = std::max(LossySettings(kDefaultLossy).tolerance / 2, 1);
+        const int amplitude =
+            std::max(static_cast<int>(LossySettings(kDefaultLossy).tolerance) / 2, 1);
         image.resize(128, 80);
         for (int y = 0; y < 80; ++y) {
             std::uint8_t* row = image.row(y);

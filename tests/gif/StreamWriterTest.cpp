@@ -60,7 +60,7 @@ Bytes wholeDocument(const Animation& a) {
 Bytes frameByFrame(const Animation& a, int tolerance = 0,
                    const std::vector<Bytes>* truths = nullptr) {
     MemoryStream out;
-    TGIFStreamWriter writer(out, kAll, {.tolerance = tolerance});
+    TGIFStreamWriter writer(out, kAll, {.tolerance = static_cast<double>(tolerance)});
     auto drain = [&] {
         for (auto& frame : writer.TakeFinished()) {
             writer.Write(*frame, TGIFStreamWriter::EncodePixels(*frame));
