@@ -258,17 +258,29 @@ private slots:
     }
 
     // The progress panel says the phase, the frames made of about how many
-    // (growing), and, on a long enough save, the time left.
+    // (growing), and, on a long enough save, the time left; a save under a
+    // size limit shows its estimates as the first phase, then the same.
+    void theProgressPanelInforms_data() {
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QString>("limitKB");
+        QTest::newRow("plain") << 100 << "0";
+        QTest::newRow("size limit") << 50 << "300";
+    }
     void theProgressPanelInforms() {
+        QFETCH(int, scale);
+        QFETCH(QString, limitKB);
         const QString video = QString::fromStdString(dir_->file("long.mp4"));
-        test::makeTestClip(video.toStdString(), "640x360", 25, 8);
+        if (!QFile::exists(video)) {
+            test::makeTestClip(video.toStdString(), "640x360", 25, 8);
+        }
+        IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", limitKB.toStdString());
         Window w = withVideo(video);
         TFrmLumaroll& f = *w.frm;
         f.BtnSetStartClick();
         f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
         QTRY_VERIFY(f.CurrentTime() > 7000000);
         f.BtnSetEndClick();
-        f.SpinEditScale->setValue(100);
+        f.SpinEditScale->setValue(scale);
         f.ComboBoxFrameCount->setCurrentIndex(0); // every frame
         w.dialogs->saveAnswer = QString::fromStdString(dir_->file("long.gif"));
         QStringList seen;
@@ -285,21 +297,37 @@ private slots:
         watch.start();
         QVERIFY(test::saveAndWait(f));
         watch.stop();
+        IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", "0");
         QVERIFY2(w.dialogs->errors.isEmpty(), qPrintable(w.dialogs->errors.join('|')));
-        // The frames' phase, with counts that only grow, out of about 200.
+        // Before the frames' phase only the first phase shows.
         const QRegularExpression count("^Processing\\.+ \\| (\\d+) of about (\\d+) frames");
+        const auto firstCount = std::find_if(seen.begin(), seen.end(), [&count](const QString& l) {
+            return count.match(l).hasMatch();
+        });
+        for (auto line = seen.begin(); line != firstCount; ++line) {
+            QVERIFY2(line->startsWith("Locating"), qPrintable(seen.join('\n')));
+        }
+        // The frames' phase, with counts that grow, out of about 200 (with
+        // the limit: the frames of the settings chosen).
         std::vector<int> counts;
-        for (const QString& line : seen) {
-            if (const auto m = count.match(line); m.hasMatch()) {
+        for (auto line = firstCount; line != seen.end(); ++line) {
+            if (const auto m = count.match(*line); m.hasMatch()) {
                 counts.push_back(m.captured(1).toInt());
-                QVERIFY2(std::abs(m.captured(2).toInt() - 200) <= 2, qPrintable(line));
+                if (limitKB == "0") {
+                    QVERIFY2(std::abs(m.captured(2).toInt() - 200) <= 2, qPrintable(*line));
+                }
             }
         }
         QVERIFY2(counts.size() >= 2, qPrintable(seen.join('\n')));
-        QVERIFY(std::is_sorted(counts.begin(), counts.end()));
         QVERIFY(counts.back() > counts.front());
-        QVERIFY2(seen.filter("s left").size() > 0 || counts.size() < 10,
-                 qPrintable(seen.join('\n')));
+        if (limitKB == "0") {
+            QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+            QVERIFY2(seen.filter("s left").size() > 0 || counts.size() < 10,
+                     qPrintable(seen.join('\n')));
+        } else {
+            QVERIFY2(w.dialogs->infos.join('|').contains("Expected quality"),
+                     qPrintable(w.dialogs->infos.join('|')));
+        }
     }
 
     // Dragging a rectangle on the picture sets the cut-out window (W, H, X,
