@@ -82,6 +82,64 @@ private:
         QTest::keyClick(f.TrackBarPlay, k, m);
     }
 
+    // Saves the clip of video at scale, every frame, and checks what the
+    // progress panel showed on the way.
+    void watchProgress(const QString& video, int scale, const QString& limitKB) {
+        Window w = withVideo(video);
+        TFrmLumaroll& f = *w.frm;
+        f.BtnSetStartClick();
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
+        QTRY_VERIFY(f.CurrentTime() > 7000000);
+        f.BtnSetEndClick();
+        f.SpinEditScale->setValue(scale);
+        f.ComboBoxFrameCount->setCurrentIndex(0); // every frame
+        w.dialogs->saveAnswer = QString::fromStdString(dir_->file("long.gif"));
+        QStringList seen;
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (f.PanelState->isVisible()) {
+                const QString now = f.LabelWait->text() + " | " + f.LabelProgress->text();
+                if (seen.isEmpty() || seen.last() != now) {
+                    seen << now;
+                }
+            }
+        });
+        watch.start();
+        QVERIFY(test::saveAndWait(f));
+        watch.stop();
+        QVERIFY2(w.dialogs->errors.isEmpty(), qPrintable(w.dialogs->errors.join('|')));
+        // Before the frames' phase only the first phase shows.
+        const QRegularExpression count("^Processing\\.+ \\| (\\d+) of about (\\d+) frames");
+        const auto firstCount = std::find_if(seen.begin(), seen.end(), [&count](const QString& l) {
+            return count.match(l).hasMatch();
+        });
+        for (auto line = seen.begin(); line != firstCount; ++line) {
+            QVERIFY2(line->startsWith("Locating"), qPrintable(seen.join('\n')));
+        }
+        // The frames' phase, with counts that grow, out of about 200 (with
+        // the limit: the frames of the settings chosen).
+        std::vector<int> counts;
+        for (auto line = firstCount; line != seen.end(); ++line) {
+            if (const auto m = count.match(*line); m.hasMatch()) {
+                counts.push_back(m.captured(1).toInt());
+                if (limitKB == "0") {
+                    QVERIFY2(std::abs(m.captured(2).toInt() - 200) <= 2, qPrintable(*line));
+                }
+            }
+        }
+        QVERIFY2(counts.size() >= 2, qPrintable(seen.join('\n')));
+        QVERIFY(counts.back() > counts.front());
+        if (limitKB == "0") {
+            QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+            QVERIFY2(seen.filter("s left").size() > 0 || counts.size() < 10,
+                     qPrintable(seen.join('\n')));
+        } else {
+            QVERIFY2(w.dialogs->infos.join('|').contains("Expected quality"),
+                     qPrintable(w.dialogs->infos.join('|')));
+        }
+    }
+
 private slots:
     void initTestCase() {
         if (!test::haveProgram("ffmpeg")) {
@@ -274,62 +332,10 @@ private slots:
             test::makeTestClip(video.toStdString(), "640x360", 25, 8);
         }
         IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", limitKB.toStdString());
-        Window w = withVideo(video);
-        TFrmLumaroll& f = *w.frm;
-        f.BtnSetStartClick();
-        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum());
-        QTRY_VERIFY(f.CurrentTime() > 7000000);
-        f.BtnSetEndClick();
-        f.SpinEditScale->setValue(scale);
-        f.ComboBoxFrameCount->setCurrentIndex(0); // every frame
-        w.dialogs->saveAnswer = QString::fromStdString(dir_->file("long.gif"));
-        QStringList seen;
-        QTimer watch;
-        watch.setInterval(5);
-        connect(&watch, &QTimer::timeout, [&] {
-            if (f.PanelState->isVisible()) {
-                const QString now = f.LabelWait->text() + " | " + f.LabelProgress->text();
-                if (seen.isEmpty() || seen.last() != now) {
-                    seen << now;
-                }
-            }
-        });
-        watch.start();
-        QVERIFY(test::saveAndWait(f));
-        watch.stop();
+        // (The window writes its settings as it goes: the limit is reset after it.)
+        watchProgress(video, scale, limitKB);
         IniFile(dir_->file("Options.ini")).WriteString("GIF", "MaxSizeKB", "0");
-        QVERIFY2(w.dialogs->errors.isEmpty(), qPrintable(w.dialogs->errors.join('|')));
-        // Before the frames' phase only the first phase shows.
-        const QRegularExpression count("^Processing\\.+ \\| (\\d+) of about (\\d+) frames");
-        const auto firstCount = std::find_if(seen.begin(), seen.end(), [&count](const QString& l) {
-            return count.match(l).hasMatch();
-        });
-        for (auto line = seen.begin(); line != firstCount; ++line) {
-            QVERIFY2(line->startsWith("Locating"), qPrintable(seen.join('\n')));
-        }
-        // The frames' phase, with counts that grow, out of about 200 (with
-        // the limit: the frames of the settings chosen).
-        std::vector<int> counts;
-        for (auto line = firstCount; line != seen.end(); ++line) {
-            if (const auto m = count.match(*line); m.hasMatch()) {
-                counts.push_back(m.captured(1).toInt());
-                if (limitKB == "0") {
-                    QVERIFY2(std::abs(m.captured(2).toInt() - 200) <= 2, qPrintable(*line));
-                }
-            }
-        }
-        QVERIFY2(counts.size() >= 2, qPrintable(seen.join('\n')));
-        QVERIFY(counts.back() > counts.front());
-        if (limitKB == "0") {
-            QVERIFY(std::is_sorted(counts.begin(), counts.end()));
-            QVERIFY2(seen.filter("s left").size() > 0 || counts.size() < 10,
-                     qPrintable(seen.join('\n')));
-        } else {
-            QVERIFY2(w.dialogs->infos.join('|').contains("Expected quality"),
-                     qPrintable(w.dialogs->infos.join('|')));
-        }
     }
-
     // Dragging a rectangle on the picture sets the cut-out window (W, H, X,
     // Y), and the saved GIF, read by giflib, is that window of the video.
     void aCropDraggedOnThePictureIsTheGif() {
