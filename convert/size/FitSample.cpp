@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumaroll {
 
@@ -32,8 +33,8 @@ BgraImage smaller(const BgraImage& decoded, FrameScaler& scaler, int width, int 
     return out;
 }
 
-} // namespace
-
+// The size of the sample's pictures for a video of width x height and a
+// GIF scale in percent.
 std::pair<int, int> FitSampleSize(int width, int height, int scale) {
     const double share = std::min(std::max(scale, 1), 100) / 100.0;
     double w = std::max(1.0, width * share);
@@ -46,6 +47,8 @@ std::pair<int, int> FitSampleSize(int width, int height, int scale) {
     return {std::max(1, static_cast<int>(std::lround(w))),
             std::max(1, static_cast<int>(std::lround(h)))};
 }
+
+} // namespace
 
 std::optional<TFitSample> SampleClip(TFrameSource& source, const TGifJob& job, ProgressSink& sink) {
     TFitSample sample;

@@ -37,8 +37,4 @@ inline constexpr int kFitSampleArea = 640 * 360;
 // sink stops it or the clip start cannot be reached.
 std::optional<TFitSample> SampleClip(TFrameSource& source, const TGifJob& job, ProgressSink& sink);
 
-// The size of the sample's pictures for a video of width x height and a
-// GIF scale in percent.
-std::pair<int, int> FitSampleSize(int width, int height, int scale);
-
 } // namespace lumaroll

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lumaroll {
 
@@ -32,10 +33,9 @@ int scaled(int value, double factor) {
 
 } // namespace
 
-TSettingsMeasure::TSettingsMeasure(const TFitSample& sample, const TGifJob& chosen,
-                                   std::int64_t pictures)
-    : sample_(sample), chosen_(chosen), pictures_(std::max<std::int64_t>(pictures, 1)),
-      shrink_(static_cast<double>(sample.width) /
+TSettingsMeasure::TSettingsMeasure(TFitSample sample, const TGifJob& chosen, std::int64_t pictures)
+    : sample_(std::move(sample)), chosen_(chosen), pictures_(std::max<std::int64_t>(pictures, 1)),
+      shrink_(static_cast<double>(sample_.width) /
               std::max(1.0, chosen.videoWidth * chosen.size.scale / 100.0)) {
     const TFrameOptions options = sampleJob(chosen_).FrameOptions();
     for (const TFitRun& run : sample_.runs) {

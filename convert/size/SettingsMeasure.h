@@ -21,7 +21,7 @@ class TSettingsMeasure {
 public:
     // chosen: the job as the user set it; pictures: how many pictures the
     // clip has (the GIF's frame count follows from it and the step).
-    TSettingsMeasure(const TFitSample& sample, const TGifJob& chosen, std::int64_t pictures);
+    TSettingsMeasure(TFitSample sample, const TGifJob& chosen, std::int64_t pictures);
 
     // The sample's bytes for the settings, projected on the clip's frames:
     // each run's first frame, and its frames after it for each of the
@@ -53,7 +53,7 @@ private:
     double sharpness(const TSizeOptions& size, int colors);
     double motion(int step);
 
-    const TFitSample& sample_;
+    TFitSample sample_;
     TGifJob chosen_;
     std::int64_t pictures_;
     double shrink_; // the sample's pixels per pixel of the chosen scaled frame

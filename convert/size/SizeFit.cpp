@@ -20,8 +20,8 @@ namespace {
 // What the fit aims at, as a share of the limit: the estimate's error and
 // the rounding of settings then rarely take the GIF over it.
 constexpr double kAim = 0.93;
-// A GIF below this share of the limit is made once more at a larger scale,
-// where the chosen scale leaves room.
+// A GIF below this share of the limit is made once more with larger
+// settings (see larger), where the job's own leave room.
 constexpr double kFill = 0.85;
 
 // The job at another scale; a custom size shrinks with the frame.
@@ -134,16 +134,14 @@ private:
         if (!sample) {
             return std::nullopt;
         }
-        sample_ = std::move(*sample);
-        measure_ = std::make_unique<TSettingsMeasure>(sample_, original_, base.pictures);
+        measure_ = std::make_unique<TSettingsMeasure>(std::move(*sample), original_, base.pictures);
         measureExponent();
         const double aim = kAim * static_cast<double>(original_.maxBytes);
         // The sample's cost that stands for the aim.
         const double target = measure_->Cost(original_) * aim /
                               static_cast<double>(std::max<std::int64_t>(base.bytes, 1));
-        // Every colour count and step at the largest scale expected to fit;
-        // of those, the best expected quality (weighed in the order of a
-        // quick bound, until no bound can beat the best).
+        // Every colour count and step at the largest scale expected to fit,
+        // first weighed by a quick bound (the settings in full colour).
         std::vector<Choice> candidates;
         for (int colors = original_.colors; colors >= std::min(original_.colors, kFitColorsMin);
              colors /= 2) {
@@ -360,7 +358,6 @@ private:
     const std::function<void(const std::string&)>& note_;
     int scaleFloor_;
     double exponent_ = 1.7; // until the sample tells
-    TFitSample sample_;     // what measure_ weighs settings on
     std::unique_ptr<TSettingsMeasure> measure_;
 };
 
