@@ -2,7 +2,12 @@
 // whole video as the clip at 20 % and the given colour counts, the estimate
 // and the conversion into memory run alternately (medians of the rounds),
 // and a table row gives the estimate's error and its time as a share of the
-// conversion's. The video is opened once, as in the window.
+// conversion's. The video is opened once, as in the window. The last column
+// is the floor under any estimate that looks near the clip's end: the time
+// merely to get there from the start as the estimate skips forward (a seek
+// to the last key picture the index knows, then decoding without the
+// pictures nobody refers to), as a share of the conversion's. On a clip
+// with one key picture that is decoding the whole clip.
 // Run: build/bin/estimate_bench [--rounds N] [--colors 64,256] [--scale P] [--sample N] [video ...]
 #include "convert/run/ConversionDriver.h"
 #include "convert/size/SizeEstimate.h"
@@ -98,8 +103,9 @@ double seconds(F&& f) {
 
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
-    std::printf("| clip | colours | real | estimate | error | ± said | time share |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    std::printf(
+        "| clip | colours | real | estimate | error | ± said | time share | decode floor |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     double worst = 0;
     double slowest = 0;
     for (const std::string& path : o.clips) {
@@ -120,6 +126,7 @@ int main(int argc, char** argv) {
             QuietSink sink;
             std::vector<double> estimateTimes;
             std::vector<double> convertTimes;
+            std::vector<double> decodeTimes;
             std::optional<TSizeEstimate> estimate;
             std::size_t real = 0;
             for (int round = 0; round < o.rounds; ++round) {
@@ -129,6 +136,10 @@ int main(int argc, char** argv) {
                 convertTimes.push_back(
                     seconds([&] { ConvertClipToStream(source, params, sink, out); }));
                 real = out.bytes().size();
+                decodeTimes.push_back(seconds([&] {
+                    source.SeekToFrame(params.FClipStart, sink);
+                    source.SkipForwardTo(params.FClipEnd, sink);
+                }));
             }
             if (!estimate || real == 0) {
                 continue;
@@ -137,10 +148,11 @@ int main(int argc, char** argv) {
             const double share = median(estimateTimes) / median(convertTimes);
             worst = std::max(worst, std::abs(error));
             slowest = std::max(slowest, share);
-            std::printf("| %s | %d | %zu | %lld%s | %+.1f%% | %.0f%% | %.2f |\n",
+            const double decodeFloor = median(decodeTimes) / median(convertTimes);
+            std::printf("| %s | %d | %zu | %lld%s | %+.1f%% | %.0f%% | %.2f | %.2f |\n",
                         std::filesystem::path(path).filename().c_str(), colors, real,
                         static_cast<long long>(estimate->bytes), estimate->exact ? " (whole)" : "",
-                        error * 100, estimate->relativeError * 100, share);
+                        error * 100, estimate->relativeError * 100, share, decodeFloor);
             std::fflush(stdout);
         }
     }
