@@ -128,22 +128,42 @@ double mappingError(const RgbImage& picture, const std::vector<Rgb>& palette) {
 
 // The share of sampled pixels (every fourth of every fourth row) that have
 // nearly the same colour in both pictures.
-double stillShare(const RgbImage& a, const RgbImage& b, int stillDistance, int step = 4) {
+double stillShare(const RgbImage& a, const RgbImage& b, int stillDistance) {
     if (a.width != b.width || a.height != b.height) {
         return 0;
     }
     int still = 0;
     int sampled = 0;
-    for (int y = 0; y < a.height; y += step) {
+    for (int y = 0; y < a.height; y += 4) {
         const std::uint8_t* p = a.row(y);
         const std::uint8_t* q = b.row(y);
-        for (int x = 0; x < a.width; x += step, ++sampled) {
+        for (int x = 0; x < a.width; x += 4, ++sampled) {
             const int d = std::abs(p[3 * x] - q[3 * x]) + std::abs(p[3 * x + 1] - q[3 * x + 1]) +
                           std::abs(p[3 * x + 2] - q[3 * x + 2]);
             still += d <= stillDistance ? 1 : 0;
         }
     }
     return sampled > 0 ? static_cast<double>(still) / sampled : 0;
+}
+
+// Whether every pixel of two pictures of one size (not empty) has nearly
+// the same colour in both; stops at the first that does not.
+bool nearlyEqual(const RgbImage& a, const RgbImage& b, int stillDistance) {
+    if (a.width != b.width || a.height != b.height || a.width <= 0 || a.height <= 0) {
+        return false;
+    }
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* p = a.row(y);
+        const std::uint8_t* q = b.row(y);
+        for (int x = 0; x < 3 * a.width; x += 3) {
+            const int d = std::abs(p[x] - q[x]) + std::abs(p[x + 1] - q[x + 1]) +
+                          std::abs(p[x + 2] - q[x + 2]);
+            if (d > stillDistance) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -172,9 +192,9 @@ bool PaletteChooser::Keeps(const RgbImage& picture, int n) {
     return keep;
 }
 
-bool PaletteChooser::KeepsStill(const RgbImage& picture, int n, int stillDistance) const {
+bool PaletteChooser::KeepsStill(const RgbImage& picture, int n) const {
     return previousCount_ == n && !previous_.empty() &&
-           stillShare(picture, palettePicture_, stillDistance, 1) >= kStillKeepShare;
+           nearlyEqual(picture, palettePicture_, kStillDistance);
 }
 
 void PaletteChooser::Adopt(int n, TPaletteProposal quantized, const RgbImage* picture) {

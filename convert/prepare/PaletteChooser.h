@@ -54,16 +54,15 @@ public:
     bool Keeps(const RgbImage& picture, int n);
     const std::vector<Rgb>& Previous() const { return previous_; }
     // Takes the quantizer's palette for the next pictures; picture, where
-    // given, is the one it was chosen for (see KeepsStill).
+    // given, is the one it was chosen for (KeepsStill needs it; Keeps does not).
     void Adopt(int n, TPaletteProposal quantized, const RgbImage* picture = nullptr);
 
     // The smaller-file mode's rule: the palette before serves only a
-    // picture that is practically the one it was chosen for (at least
-    // kStillKeepShare of its pixels, every one, within stillDistance of
-    // it), so that a still scene with grain keeps one palette while
-    // anything that moves, however small, gets a palette of its own.
-    bool KeepsStill(const RgbImage& picture, int n, int stillDistance) const;
-    static constexpr double kStillKeepShare = 1.0;
+    // picture that is practically the one it was chosen for (every pixel
+    // within kStillDistance of it), so that a still scene with grain keeps
+    // one palette while anything that moves, however small, gets a palette
+    // of its own.
+    bool KeepsStill(const RgbImage& picture, int n) const;
 
     // Distinct colours in order of first appearance; false when there are more than n.
     static bool DistinctColors(const RgbImage& picture, int n, std::vector<Rgb>& colors);

@@ -226,7 +226,7 @@ bool TFramePipeline::decide() {
         if (!ready(deciding_->quantized)) {
             return false;
         }
-        chooser_.Adopt(n, deciding_->quantized.get(), &deciding_->composed->picture);
+        chooser_.Adopt(n, deciding_->quantized.get(), palettePicture(*deciding_->composed));
         submitMapping(deciding_->pending, std::move(deciding_->composed), chooser_.Previous());
         deciding_.reset();
         return true;
@@ -245,12 +245,11 @@ bool TFramePipeline::decide() {
     if (proposal.distinct) {
         std::vector<Rgb> colors = std::move(proposal.colors);
         submitMapping(pending, std::move(composed), std::move(colors));
-    } else if (lossy_.freshPalettes
-                   ? chooser_.KeepsStill(composed->picture, n, PaletteChooser::kStillDistance)
-                   : chooser_.Keeps(composed->picture, n)) {
+    } else if (lossy_.freshPalettes ? chooser_.KeepsStill(composed->picture, n)
+                                    : chooser_.Keeps(composed->picture, n)) {
         submitMapping(pending, std::move(composed), chooser_.Previous());
     } else if (proposal.quantized) {
-        chooser_.Adopt(n, std::move(proposal), &composed->picture);
+        chooser_.Adopt(n, std::move(proposal), palettePicture(*composed));
         submitMapping(pending, std::move(composed), chooser_.Previous());
     } else {
         // The guess that it would keep the palette was wrong: the quantizer

@@ -101,6 +101,11 @@ private:
     void submitMapping(const Pending& pending, std::shared_ptr<Composed> composed,
                        std::vector<Rgb> palette);
     bool stillHint(const BgraImage& decoded);
+    // The picture a new palette is adopted with: only the smaller-file
+    // mode's rule compares with it, so only that mode keeps a copy.
+    const RgbImage* palettePicture(const Composed& composed) const {
+        return lossy_.freshPalettes ? &composed.picture : nullptr;
+    }
     // The GIF's last frame's delay: with the pause at the end.
     std::uint16_t lastDelay(std::uint16_t delay) const;
     void submit(Pending pending);
