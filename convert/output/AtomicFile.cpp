@@ -2,14 +2,15 @@
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace lumaroll {
@@ -19,34 +20,54 @@ namespace {
 constexpr const char* kMarker = ".lumaroll-";
 constexpr std::size_t kMarkerSize = 10;
 constexpr std::size_t kRandomSize = 6;
+// The extended attribute that makes a named temporary file ours; its value
+// names the file's own device and inode, so a copy of it is not ours.
+constexpr const char* kMarkAttribute = "user.lumaroll.temporary";
+constexpr int kNameTries = 100;
+constexpr int kMaxLinkHops = 40;
 
 std::runtime_error fileError(const std::string& what, const std::string& path) {
     return std::runtime_error(what + " \"" + path + "\": " + std::strerror(errno));
 }
 
-// The target itself, or the file a symbolic link at the target names, so
-// that the link stays a link and the file behind it gets the bytes.
+// The file a chain of symbolic links at the target ends in (which need not
+// exist yet), so that the link stays a link and the file behind it gets the
+// bytes.
 std::string resolvedTarget(const std::string& target) {
+    std::filesystem::path path(target);
     std::error_code error;
-    if (std::filesystem::is_symlink(target, error)) {
-        const std::filesystem::path real = std::filesystem::weakly_canonical(target, error);
-        if (!error) {
-            return real.string();
+    for (int hop = 0; hop < kMaxLinkHops && std::filesystem::is_symlink(path, error); ++hop) {
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) {
+            break;
         }
+        path = next.is_absolute() ? next : path.parent_path() / next;
     }
-    return target;
+    return path.string();
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
     return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// A temporary name in the target's folder: ".NAME.lumaroll-XXXXXX", or a
-// short ".lumaroll-XXXXXX" where the long one would pass the folder's name
+std::string randomSuffix() {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof(kLetters) - 2);
+    std::string suffix(kRandomSize, ' ');
+    for (char& c : suffix) {
+        c = kLetters[pick(generator)];
+    }
+    return suffix;
+}
+
+// A fresh temporary name in the target's folder: ".NAME.lumaroll-XXXXXX", or
+// a short ".lumaroll-XXXXXX" where the long one would pass the folder's name
 // limit.
-std::string temporaryPattern(const std::filesystem::path& path) {
+std::string temporaryName(const std::filesystem::path& path) {
     const std::filesystem::path folder = folderOf(path);
-    const std::string random(kRandomSize, 'X');
+    const std::string random = randomSuffix();
     const std::string name = "." + path.filename().string() + kMarker + random;
     long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
     if (limit <= 0) {
@@ -54,6 +75,27 @@ std::string temporaryPattern(const std::filesystem::path& path) {
     }
     const bool fits = static_cast<long>(name.size()) <= limit;
     return (folder / (fits ? name : std::string(kMarker) + random)).string();
+}
+
+std::string markOf(const struct stat& info) {
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
+}
+
+// Marks an open temporary file as ours. Where the filesystem keeps no
+// extended attributes the file stays unmarked, and a leftover of it is
+// never removed.
+void markOurs(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) == 0) {
+        const std::string mark = markOf(info);
+        fsetxattr(fd, kMarkAttribute, mark.data(), mark.size(), 0);
+    }
+}
+
+bool isMarkedOurs(int fd, const struct stat& info) {
+    char value[64] = {};
+    const ssize_t size = fgetxattr(fd, kMarkAttribute, value, sizeof(value) - 1);
+    return size > 0 && std::string(value, static_cast<std::size_t>(size)) == markOf(info);
 }
 
 // Syncs a folder so that a rename in it survives a crash. Some filesystems
@@ -66,19 +108,17 @@ void syncFolder(const std::filesystem::path& folder) {
     }
 }
 
-// Removes one file of the temporary pattern when no living writer holds
-// its lock and it is old enough; true when it was removed.
+// Removes one file when it is provably the leftover of a writer of ours
+// that died: our mark on it, our owner, and no living writer's lock.
 bool removeIfLeftover(const std::filesystem::path& file) {
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         return false;
     }
     bool removed = false;
     struct stat info {};
-    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-        now - info.st_mtime >= AtomicFile::kLeftoverAgeSeconds &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        isMarkedOurs(fd, info) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
         // Still the same file under that name (nobody renamed it meanwhile).
         struct stat named {};
         if (lstat(file.c_str(), &named) == 0 && named.st_ino == info.st_ino &&
@@ -119,55 +159,103 @@ int RemoveLeftoverTemporaryFiles(const std::string& folder) {
     return removed;
 }
 
-AtomicFile::AtomicFile(const std::string& target) : target_(resolvedTarget(target)) {
-    const std::filesystem::path path(target_);
-    RemoveLeftoverTemporaryFiles(folderOf(path).string());
-    std::string pattern = temporaryPattern(path);
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        throw fileError("Cannot create file", target);
+AtomicFile::AtomicFile(const std::string& target, Temporary temporary)
+    : target_(resolvedTarget(target)), displayName_(target) {
+    RemoveLeftoverTemporaryFiles(folderOf(target_).string());
+    if (temporary == Temporary::Named || !createUnnamed()) {
+        createNamed();
     }
-    // Held until the writer is done: a living writer's file is never taken
-    // for a leftover.
-    flock(fd, LOCK_EX | LOCK_NB);
-    // Give the new file the permissions a plainly created file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
+    // An existing target keeps its permissions (without set-ID bits, which
+    // are not ours to hand on); a new one gets what the umask allows, as the
+    // creation above applied it.
     struct stat existing {};
-    const mode_t mode =
-        stat(target_.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask;
-    fchmod(fd, mode);
-    lockFd_ = fd;
-    temporary_ = pattern;
-    try {
-        stream_ = std::make_unique<FileStream>(temporary_, FileStream::Mode::Create);
-    } catch (...) {
-        std::remove(temporary_.c_str());
-        close(lockFd_);
-        throw;
+    if (stat(target_.c_str(), &existing) == 0) {
+        fchmod(fd_, existing.st_mode & 0777);
     }
+    stream_ = std::make_unique<DescriptorStream>(fd_, displayName_);
+}
+
+// An unnamed file in the target's folder; false where the filesystem (or
+// the missing /proc, through which it is named at the end) has none.
+bool AtomicFile::createUnnamed() {
+    if (access("/proc/self/fd", X_OK) != 0) {
+        return false;
+    }
+    const std::string folder = folderOf(target_).string();
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            return false;
+        }
+        throw fileError("Cannot create file", displayName_);
+    }
+    fd_ = fd;
+    flock(fd_, LOCK_EX | LOCK_NB);
+    return true;
+}
+
+void AtomicFile::createNamed() {
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        std::string name = temporaryName(target_);
+        const int fd =
+            open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            temporary_ = std::move(name);
+            // Locked before it is marked: a marked file without a lock is a
+            // dead writer's.
+            flock(fd_, LOCK_EX | LOCK_NB);
+            markOurs(fd_);
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throw fileError("Cannot create file", displayName_);
+}
+
+// Links the unnamed file under a fresh temporary name, marked first, so
+// that a crash before the rename leaves a leftover that is provably ours.
+void AtomicFile::giveNameForRename() {
+    markOurs(fd_);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    for (int attempt = 0; attempt < kNameTries; ++attempt) {
+        std::string name = temporaryName(target_);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary_ = std::move(name);
+            return;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    throw fileError("Cannot write file", displayName_);
 }
 
 AtomicFile::~AtomicFile() {
-    if (!committed_) {
-        stream_.reset();
-        std::remove(temporary_.c_str());
+    if (!committed_ && !temporary_.empty()) {
+        unlink(temporary_.c_str());
     }
-    if (lockFd_ >= 0) {
-        close(lockFd_);
+    if (fd_ >= 0) {
+        close(fd_);
     }
 }
 
 void AtomicFile::Commit() {
-    stream_->close();
-    // fsync covers the file's data whichever descriptor wrote it.
-    if (fsync(lockFd_) != 0 && errno != EINVAL && errno != EROFS) {
-        throw fileError("Cannot write file", target_);
+    stream_->flush();
+    if (fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+        throw fileError("Cannot write file", displayName_);
+    }
+    if (temporary_.empty()) {
+        giveNameForRename();
     }
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        throw fileError("Cannot write file", target_);
+        throw fileError("Cannot write file", displayName_);
     }
     committed_ = true;
+    // The finished file is the user's: it no longer carries our mark.
+    fremovexattr(fd_, kMarkAttribute);
     syncFolder(folderOf(std::filesystem::path(target_)));
 }
 
