@@ -21,14 +21,16 @@ void onInterrupt(int) {
 
 TerminalProgress::TerminalProgress(bool quiet) : show_(!quiet && isatty(STDERR_FILENO) != 0) {
     interrupted = 0;
-    previousInterrupt_ = std::signal(SIGINT, onInterrupt);
-    previousTerminate_ = std::signal(SIGTERM, onInterrupt);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        previousHandlers_[i] = std::signal(kStopSignals[i], onInterrupt);
+    }
 }
 
 TerminalProgress::~TerminalProgress() {
     Finish();
-    std::signal(SIGINT, previousInterrupt_);
-    std::signal(SIGTERM, previousTerminate_);
+    for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
+        std::signal(kStopSignals[i], previousHandlers_[i]);
+    }
 }
 
 std::string TerminalProgress::CaptionText(ProgressCaption caption) {

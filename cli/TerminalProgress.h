@@ -2,14 +2,17 @@
 
 #include "video/ProgressSink.h"
 
+#include <array>
 #include <csignal>
 #include <string>
 
 namespace lumaroll::cli {
 
 // Progress of a conversion on a terminal: a bar on standard error (only when
-// it is a terminal and not quiet), Ctrl+C (SIGINT) and SIGTERM as the
-// Cancel button: the conversion stops at its next report in any phase.
+// it is a terminal and not quiet), Ctrl+C (SIGINT), SIGTERM, SIGHUP (the
+// terminal closed), SIGQUIT and SIGPIPE (the reader of the output gone) as
+// the Cancel button: the conversion stops at its next report in any phase
+// and leaves nothing behind.
 class TerminalProgress : public ProgressSink {
 public:
     explicit TerminalProgress(bool quiet);
@@ -19,7 +22,7 @@ public:
     bool Advance() override;
     void ShowSeekFailed() override;
     void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) override;
-    // Whether Ctrl+C was pressed or SIGTERM arrived.
+    // Whether Ctrl+C was pressed or another stop signal arrived.
     bool Interrupted() const;
     // Whether the last conversion's GIF holds only part of its clip.
     bool ClipCut() const { return clipCut_; }
@@ -39,8 +42,8 @@ private:
     ProgressCaption lastCaption_ = ProgressCaption::Locating;
     bool drawn_ = false;
     bool clipCut_ = false;
-    void (*previousInterrupt_)(int) = SIG_DFL;
-    void (*previousTerminate_)(int) = SIG_DFL;
+    static constexpr std::array<int, 5> kStopSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    std::array<void (*)(int), kStopSignals.size()> previousHandlers_{};
 };
 
 } // namespace lumaroll::cli

@@ -21,6 +21,10 @@ struct TProgressReport {
     std::int64_t framesTotal = 0;
 };
 
+// Thrown out of a long operation (a seek, a run, through the pipeline's
+// waits too) when the sink says stop; caught where the operation ends.
+struct StopRequested {};
+
 // Where long operations report progress and learn whether to go on. The
 // window and the command-line tool each implement it.
 class ProgressSink {

@@ -59,13 +59,16 @@ bool landAtOrBefore(TVideoDecoder& decoder, std::int64_t target, std::int64_t st
 
 // The progress of decoding forward from where the reader stands to target:
 // whole seconds to go, in frames (halves to even).
+// Raises StopRequested when the sink says stop.
 void reportLocating(const TVideoDecoder& decoder, std::int64_t target, double frameDurationMs,
                     ProgressSink& sink) {
     const std::int64_t seconds = (target - decoder.FrameTime()) / 1000000;
     const double frames = static_cast<double>(seconds) / frameDurationMs * 1000.0;
     const auto total =
         std::isfinite(frames) ? static_cast<std::int64_t>(std::nearbyint(frames)) : 0;
-    sink.Report({.phase = ProgressCaption::Locating, .position = 0, .total = total});
+    if (!sink.Report({.phase = ProgressCaption::Locating, .position = 0, .total = total})) {
+        throw StopRequested{};
+    }
 }
 
 bool accurateSeek(TVideoDecoder& decoder, std::int64_t target, bool showProgress,
@@ -98,8 +101,8 @@ bool accurateSeek(TVideoDecoder& decoder, std::int64_t target, bool showProgress
             }
             continue;
         }
-        if (report) {
-            sink->Advance();
+        if (report && !sink->Advance()) {
+            throw StopRequested{};
         }
     }
     return true;

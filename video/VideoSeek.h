@@ -23,8 +23,8 @@ struct TSeekOptions {
 
 // Seeks the decoder to target (microseconds) as the options say. The sink
 // may be null. An accurate seek decodes forward from the key frame it lands
-// on; it does not stop when the sink says stop (the seek is short next to
-// what follows it, and the caller reads the sink next).
+// on; one that reports its progress raises StopRequested as soon as the sink
+// says stop (a long key-frame interval can take many seconds to decode).
 bool SeekToTime(TVideoDecoder& decoder, std::int64_t target, const TSeekOptions& options,
                 ProgressSink* sink = nullptr);
 

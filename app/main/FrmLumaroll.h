@@ -12,6 +12,7 @@
 #include "video/BgraImage.h"
 #include "video/ClipMarks.h"
 #include "video/ProgressSink.h"
+#include "video/StopFlagSink.h"
 #include "video/VideoDecoder.h"
 #include "video/VideoOpen.h"
 
@@ -231,7 +232,7 @@ private:
     bool SeekToTime(std::int64_t target, SeekKind kind);
     // The exact seek of Go To Start and Go To End, in the background.
     void SeekExactInBackground(std::int64_t target);
-    void seekDone(bool reached);
+    void seekDone(bool reached, int generation);
     // Waits for a running background seek to end, and forgets its result.
     void stopSeek();
 
@@ -451,6 +452,8 @@ private:
     int saveGeneration_ = 0;
     // The player's exact seek in the background (see Seeking()).
     std::thread seekThread_;
+    StopFlagSink seekStop_;  // stops it at the next picture
+    int seekGeneration_ = 0; // tells its result from an earlier seek's
     bool seeking_ = false;
 };
 

@@ -451,22 +451,31 @@ void TFrmLumaroll::BtnGoToEndClick() {
 void TFrmLumaroll::SeekExactInBackground(std::int64_t target) {
     StopPlayback();
     seeking_ = true;
+    seekStop_.Reset();
+    const int generation = ++seekGeneration_;
     const double frameMs = FFrameDuration;
     // Until it is done the window leaves the decoder alone: every handler
     // that would use it asks Busy() first.
-    seekThread_ = std::thread([this, target, frameMs] {
-        const bool reached = lumaroll::SeekToTime(decoder_, target,
-                                                  {.accurate = true,
-                                                   .showError = false,
-                                                   .showProgress = false,
-                                                   .frameDurationMs = frameMs});
+    seekThread_ = std::thread([this, target, frameMs, generation] {
+        bool reached = false;
+        try {
+            reached = lumaroll::SeekToTime(decoder_, target,
+                                           {.accurate = true,
+                                            .showError = false,
+                                            .showProgress = true,
+                                            .frameDurationMs = frameMs},
+                                           &seekStop_);
+        } catch (const StopRequested&) {
+            return; // stopped by stopSeek, which has taken over
+        }
         QMetaObject::invokeMethod(
-            this, [this, reached] { seekDone(reached); }, Qt::QueuedConnection);
+            this, [this, reached, generation] { seekDone(reached, generation); },
+            Qt::QueuedConnection);
     });
 }
 
-void TFrmLumaroll::seekDone(bool reached) {
-    if (!seeking_) {
+void TFrmLumaroll::seekDone(bool reached, int generation) {
+    if (!seeking_ || generation != seekGeneration_) {
         return; // stopped meanwhile
     }
     seekThread_.join();
@@ -482,7 +491,8 @@ void TFrmLumaroll::stopSeek() {
     if (!seeking_) {
         return;
     }
-    // A seek cannot be stopped half way; it ends at its picture.
+    // Stopped at the picture it has reached (within one picture's decoding).
+    seekStop_.Stop();
     seekThread_.join();
     seeking_ = false;
 }

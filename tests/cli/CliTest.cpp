@@ -338,14 +338,16 @@ TEST_F(Cli, GifSidesOver65535AreRefused) {
     EXPECT_FALSE(fs::exists(dir.file("w.gif")));
 }
 
-TEST_F(Cli, InterruptAndTerminateCancel) {
-    for (const char* signal : {"INT", "TERM"}) {
+TEST_F(Cli, EveryStopSignalCancels) {
+    for (const char* signal : {"INT", "TERM", "HUP", "QUIT", "PIPE"}) {
         std::ofstream(path("keep.gif")) << "old";
-        const int status =
-            test::runCommand(std::string("timeout -s ") + signal + " 1 " + LUMAROLL_CLI +
-                             " convert " + file("long.mp4") + " -o " + file("keep.gif") +
-                             " --sample 1 --scale 100 -q 2>/dev/null");
+        std::string said;
+        const int status = test::runCommand(
+            std::string("timeout -s ") + signal + " 1 " + LUMAROLL_CLI + " convert " +
+                file("long.mp4") + " -o " + file("keep.gif") + " --sample 1 --scale 100 -q 2>&1",
+            &said);
         EXPECT_NE(status, 0) << signal;
+        EXPECT_NE(said.find("Cancelled."), std::string::npos) << signal << ": " << said;
         std::ifstream in(path("keep.gif"));
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old")
             << signal << ": the existing file is untouched";

@@ -289,6 +289,36 @@ TEST(VideoSeek, AccurateSeekEndsOnTheFirstPictureAtOrAfterTheTarget) {
     EXPECT_EQ(past.failures, 0);
 }
 
+TEST(VideoSeek, AnAccurateSeekStopsWhenTheSinkSaysStop) {
+    // Decoding forward through a long key-frame interval: the stop is heard
+    // at the picture it is said, not at the target 11 s on.
+    MADE_CLIP(path, "h264_long_gop.mp4");
+    TVideoDecoder decoder;
+    ASSERT_EQ(OpenVideoFile(decoder, path), OpenUsable);
+    const double frameMs = ReadVideoFacts(decoder).FFrameDuration;
+    class StoppingSink : public RecordingSink {
+    public:
+        bool Advance() override {
+            RecordingSink::Advance();
+            if (steps == 20) {
+                stoppedAt = std::chrono::steady_clock::now();
+            }
+            return steps < 20;
+        }
+        std::chrono::steady_clock::time_point stoppedAt;
+    } sink;
+    EXPECT_THROW(SeekToTime(decoder, 11'480'000,
+                            {.accurate = true, .showProgress = true, .frameDurationMs = frameMs},
+                            &sink),
+                 StopRequested);
+    const auto late = std::chrono::steady_clock::now() - sink.stoppedAt;
+    EXPECT_EQ(sink.steps, 20) << "nothing decoded after the stop";
+    EXPECT_LT(late, std::chrono::milliseconds(500));
+    // The decoder is still usable.
+    EXPECT_TRUE(SeekToTime(decoder, 0, {.accurate = true, .frameDurationMs = frameMs}));
+    EXPECT_LT(decoder.FrameTime(), 40000);
+}
+
 TEST(VideoSeek, SeeksLandOnTheRightPictureInStreamsWithoutAnIndex) {
     // Transport and program streams land near a packet, not on a key frame:
     // every accurate seek must still end on the picture ffprobe lists at or
