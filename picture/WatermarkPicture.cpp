@@ -1,6 +1,7 @@
 #include "WatermarkPicture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <cstring>
 
@@ -29,9 +30,27 @@ QImage readWithin(QImageReader& reader) {
 
 } // namespace
 
-QImage ReadWatermarkPicture(const QString& fileName) {
-    QImageReader reader(fileName);
-    return readWithin(reader);
+QImage ReadWatermarkPicture(const QString& fileName, FileProblem* problem) {
+    // Opened without waiting and checked to be a regular file first: a pipe
+    // or a device would hold (or flood) the reader.
+    UniqueFd fd;
+    FileProblem found = OpenRegularFile(fileName.toStdString(), kPictureBytesMax, fd);
+    QImage image;
+    if (found == FileProblem::None) {
+        QFile file;
+        if (file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            fd.release();
+            // The name's ending is a hint only; the contents decide.
+            QImageReader reader(&file, QFileInfo(fileName).suffix().toLower().toLatin1());
+            image = readWithin(reader);
+        } else {
+            found = FileProblem::Unreadable;
+        }
+    }
+    if (problem != nullptr) {
+        *problem = found;
+    }
+    return image;
 }
 
 QImage ReadWatermarkPicture(QIODevice& device) {
@@ -39,8 +58,8 @@ QImage ReadWatermarkPicture(QIODevice& device) {
     return readWithin(reader);
 }
 
-std::optional<RgbaImage> ReadWatermarkRgba(const std::string& fileName) {
-    const QImage image = ReadWatermarkPicture(QString::fromStdString(fileName));
+std::optional<RgbaImage> ReadWatermarkRgba(const std::string& fileName, FileProblem* problem) {
+    const QImage image = ReadWatermarkPicture(QString::fromStdString(fileName), problem);
     if (image.isNull()) {
         return std::nullopt;
     }

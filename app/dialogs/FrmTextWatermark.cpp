@@ -3,6 +3,7 @@
 #include "app/dialogs/UserDialogs.h"
 #include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
+#include "convert/input/RegularFile.h"
 #include "convert/output/AtomicFile.h"
 #include "widgets/Controls.h"
 #include "widgets/LayerView.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QGraphicsScene>
@@ -299,11 +299,14 @@ void TFrmTextWatermark::NewWorkspace(int width, int height) {
 bool TFrmTextWatermark::LoadWorkspace() {
     // A file beyond the workspace's limits is not one this program wrote: a
     // new workspace is started instead.
-    QFile file(workspaceFile_);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > TTextWorkspace::kFileMaxBytes) {
+    std::string bytes;
+    if (ReadRegularFile(workspaceFile_.toStdString(),
+                        static_cast<std::size_t>(TTextWorkspace::kFileMaxBytes),
+                        bytes) != FileProblem::None) {
         return false;
     }
-    const std::optional<TTextWorkspace> workspace = TTextWorkspace::Parse(file.readAll());
+    const std::optional<TTextWorkspace> workspace =
+        TTextWorkspace::Parse(QByteArray::fromStdString(bytes));
     if (!workspace) {
         return false;
     }

@@ -156,9 +156,14 @@ void TFrmWaterMark::BtnLoadImageClick() {
     if (file.isEmpty()) {
         return;
     }
-    const QImage picture = ReadWatermarkPicture(file);
+    FileProblem problem = FileProblem::None;
+    const QImage picture = ReadWatermarkPicture(file, &problem);
     if (picture.isNull()) {
-        dialogs_.ShowError(this, messages_["MS_Error"], messages_["MS_InfoFileErr"]);
+        const char* key = problem == FileProblem::NotRegular   ? "MS_FileNotRegular"
+                          : problem == FileProblem::Missing    ? "MS_FileMissing"
+                          : problem == FileProblem::Unreadable ? "MS_FileNoPermission"
+                                                               : "MS_InfoFileErr";
+        dialogs_.ShowError(this, messages_["MS_Error"], messages_[key] + "\n" + file);
         return;
     }
     FSourcePicture = picture;

@@ -4,6 +4,7 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/LanguageIndex.h"
 #include "app/settings/LanguageSection.h"
+#include "convert/input/RegularFile.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
 
@@ -46,7 +47,13 @@ void useQtTranslations(const QString& language) {
 }
 
 QPixmap flagOf(const QString& file, const QPixmap& fallback) {
-    QImage image(file);
+    // A flag is a tiny picture: anything over the limit is not one.
+    constexpr std::size_t kFlagMaxBytes = 1 << 20;
+    std::string bytes;
+    if (ReadRegularFile(file.toStdString(), kFlagMaxBytes, bytes) != FileProblem::None) {
+        return fallback;
+    }
+    QImage image = QImage::fromData(QByteArray::fromStdString(bytes));
     if (image.isNull()) {
         return fallback;
     }
@@ -78,12 +85,13 @@ void TFrmLumaroll::BuildLanguageMenu() {
     languageNames_.clear();
     ImageListLanguage.clear();
     PopupMenuLanguage->clear();
-    QFile index(paths_.LanguagesDir + "Lug.idx");
-    if (!index.open(QIODevice::ReadOnly)) {
+    std::string text;
+    if (const FileProblem problem =
+            ReadRegularFile((paths_.LanguagesDir + "Lug.idx").toStdString(), kMaxIndexSize, text);
+        problem != FileProblem::None && problem != FileProblem::TooLarge) {
         return;
     }
-    const QByteArray text = index.read(static_cast<qint64>(kMaxIndexSize));
-    for (const std::string& listed : ParseLanguageIndex(text.toStdString())) {
+    for (const std::string& listed : ParseLanguageIndex(text)) {
         const QString name = QString::fromStdString(listed);
         if (!QFile::exists(paths_.LanguagesDir + name + ".isl")) {
             continue;

@@ -1,11 +1,11 @@
 #include "app/settings/IniFile.h"
 
+#include "convert/input/RegularFile.h"
 #include "convert/output/AtomicFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <unistd.h>
@@ -91,14 +91,11 @@ bool ParseProfileInteger(const std::string& text, int& value) {
 }
 
 IniFile::IniFile(std::string path) : path_(std::move(path)) {
-    std::ifstream in(path_, std::ios::binary);
-    std::string text(kMaxFileSize + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxFileSize) {
-        text.resize(kMaxFileSize);
-        cut_ = true;
-    }
+    std::string text;
+    const FileProblem problem = ReadRegularFile(path_, kMaxFileSize, text);
+    // A pipe, a device or a folder of that name is not ours to replace, and
+    // what a longer file holds past the limit is not to be lost.
+    cut_ = problem == FileProblem::TooLarge || problem == FileProblem::NotRegular;
     parse(text);
 }
 

@@ -19,7 +19,9 @@ namespace lumaroll {
 // lookups do not read it again, and each write rewrites it from memory. At
 // most kMaxFileSize bytes are read, and a line keeps at most kMaxLine
 // characters; a file that had to be cut this way is never written back, so
-// nothing of it is lost.
+// nothing of it is lost. Only a regular file is read (a pipe or a device of
+// that name never holds the program); anything else reads as empty and is
+// never replaced.
 class IniFile {
 public:
     explicit IniFile(std::string path);

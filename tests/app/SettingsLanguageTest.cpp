@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <QtTest>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace lumaroll;
 
@@ -242,6 +244,29 @@ private slots:
         QCOMPARE(folder.bytes("Temp/wp.png"), picture);
         QCOMPARE(IniFile(folder.path("Options.ini").toStdString()).ReadString("GIF", "WM", ""),
                  std::string("Temp/wp.png"));
+    }
+
+    void filesThatAreNoRegularFilesNeverHoldTheWindow() {
+        // A pipe as settings, watermark picture and language index, and the
+        // text workspace a link to an endless device: the window opens at
+        // once, with the defaults, and leaves them in place.
+        ProgramFolder folder;
+        folder.shippedPacks();
+        QDir().mkpath(folder.path("Temp"));
+        for (const char* name : {"Options.ini", "Temp/wp.png", "Languages/Lug.idx"}) {
+            QFile::remove(folder.path(name));
+            QVERIFY(mkfifo(folder.path(name).toLocal8Bit().constData(), 0600) == 0);
+        }
+        QVERIFY(QFile::link("/dev/zero", folder.path("Temp/w.tmp")));
+        QElapsedTimer clock;
+        clock.start();
+        {
+            auto f = folder.window();
+            QCOMPARE(f->SpinEditScale->value(), kDefaultScale);
+            QCOMPARE(f->Watermark().width, 0);
+        }
+        QVERIFY2(clock.elapsed() < 5000, "the window waited on a file");
+        QVERIFY(QFileInfo(folder.path("Options.ini")).isFile() == false);
     }
 
     void unwritableSettings() {
