@@ -116,7 +116,12 @@ std::int64_t markAt(TVideoDecoder& decoder, std::int64_t target, double frameMs)
 // The watermark picture, read as the window reads it (with the same limits,
 // checked from the picture's header before anything is decoded).
 RgbaImage loadWatermark(const std::string& path) {
-    std::optional<RgbaImage> mark = ReadWatermarkRgba(path);
+    FileProblem problem = FileProblem::None;
+    std::optional<RgbaImage> mark = ReadWatermarkRgba(path, &problem);
+    if (problem != FileProblem::None) {
+        throw std::runtime_error("Can not read the watermark picture \"" + path +
+                                 "\": " + FileProblemText(problem));
+    }
     if (!mark) {
         throw std::runtime_error("Can not read the watermark picture \"" + path +
                                  "\" (no picture, or larger than 16384 pixels a side or 64 "
@@ -215,7 +220,7 @@ void printSizeNotes(const Job& job) {
     const TGifJob& params = job.gif;
     const std::int64_t estimate = EstimateGifFrames(params.FClipStart, params.FClipEnd,
                                                     params.FFrameDuration, params.samplingStep);
-    const TMemoryCheck memory{EstimateConversionMemory(params, estimate), MachineMemory()};
+    const TMemoryCheck memory{EstimateConversionMemory(params), MachineMemory()};
     std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
                                       kDefaultMaxFrameCountAsk, kDefaultMaxWHAsk, {}, memory);
     if (!warning.empty()) {
@@ -267,10 +272,26 @@ void sayWritten(const CliOptions& o, const cli::TerminalProgress& progress) {
     }
 }
 
+// True (and said) when the conversion needs more memory than the machine
+// has: it would only end in swapping or the kernel's out-of-memory killer.
+bool exceedsMemory(const Job& job) {
+    const std::int64_t needed = EstimateConversionMemory(job.gif);
+    const std::int64_t machine = MachineMemory();
+    if (machine <= 0 || needed <= machine) {
+        return false;
+    }
+    std::fprintf(stderr,
+                 "This GIF would take about %lld MB of memory while it is made, more than this "
+                 "computer has (%lld MB); nothing was written.\n",
+                 static_cast<long long>((needed + (1 << 20) - 1) >> 20),
+                 static_cast<long long>(machine >> 20));
+    return true;
+}
+
 int runConvert(const CliOptions& o) {
     RequireGifTarget(o.video, o.output, o.watermark);
     const std::unique_ptr<Job> job = openJob(o);
-    if (!job) {
+    if (!job || exceedsMemory(*job)) {
         return 1;
     }
     cli::TerminalProgress progress(o.quiet);

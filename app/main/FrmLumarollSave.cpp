@@ -53,7 +53,7 @@ void TFrmLumaroll::BtnSaveClick() {
     texts.InfoMemory = messages_["MS_InfoMemory"].toStdString();
     const int width = job.size.width;
     const int height = job.size.height;
-    const TMemoryCheck memory{EstimateConversionMemory(job, estimate), MachineMemory()};
+    const TMemoryCheck memory{EstimateConversionMemory(job), MachineMemory()};
     const std::string warning =
         SizeWarning(estimate, width, height, FMaxFrameCountAsk, FMaxWHAsk, texts, memory);
     if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {

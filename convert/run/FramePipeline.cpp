@@ -143,18 +143,16 @@ void TFramePipeline::addWayBack() {
     while (!composing_.empty() || deciding_) {
         pump(true);
     }
-    std::vector<Recorded> recorded = std::move(recorded_);
-    recorded_.clear();
     const std::size_t first = setup_.loop ? 1 : 0;
     const PaletteChooser* chooser = &chooser_;
     const int n = quantizeColors_;
-    for (std::size_t i = recorded.size(); i-- > first;) {
+    for (std::size_t i = recorded_.Count(); i-- > first;) {
         while (inFlight() >= limit_) {
             pump(true);
         }
-        auto picture = std::make_shared<RgbImage>(std::move(recorded[i].picture));
+        auto picture = std::make_shared<RgbImage>(recorded_.Read(i));
         const bool last = i == first;
-        const std::uint16_t delay = last ? lastDelay(recorded[i].delay) : recorded[i].delay;
+        const std::uint16_t delay = last ? lastDelay(recorded_.Delay(i)) : recorded_.Delay(i);
         submit({pool_->Submit([picture, chooser, n] {
                     Composed c{std::move(*picture), {}};
                     c.proposal = chooser->Propose(c.picture, n, true);
@@ -162,6 +160,7 @@ void TFramePipeline::addWayBack() {
                 }),
                 delay, added_, last, false});
     }
+    recorded_.Clear();
 }
 
 void TFramePipeline::encode(std::vector<std::unique_ptr<TGIFSubImage>> frames) {
@@ -238,7 +237,7 @@ bool TFramePipeline::decide() {
     composing_.pop_front();
     auto composed = std::make_shared<Composed>(pending.composed.get());
     if (pending.record) {
-        recorded_.push_back({composed->picture, pending.delay});
+        recorded_.Append(composed->picture, pending.delay);
     }
     TPaletteProposal& proposal = composed->proposal;
     // In order: whether the palette before still serves.

@@ -3,6 +3,7 @@
 #include "convert/prepare/FramePreparer.h"
 #include "convert/prepare/PaletteChooser.h"
 #include "convert/run/Defaults.h"
+#include "convert/run/PictureSpill.h"
 #include "convert/run/WorkerPool.h"
 #include "gif/document/GIFStreamWriter.h"
 
@@ -70,11 +71,6 @@ private:
         bool last;
         bool record; // kept for the way back of ping-pong
     };
-    // A composed picture of the way forward, and its delay.
-    struct Recorded {
-        RgbImage picture;
-        std::uint16_t delay;
-    };
     // A picture whose palette waits for the quantizer.
     struct Deciding {
         Pending pending;
@@ -129,7 +125,9 @@ private:
     TLossySettings lossy_;
     int quantizeColors_ = 0; // the palette size asked of the quantizer
     int added_ = 0;          // frames handed in so far
-    std::vector<Recorded> recorded_;
+    // Ping-pong: the composed pictures of the way forward and their delays,
+    // kept on the disk so that memory stays flat.
+    PictureSpill recorded_;
     // Last, so that it is gone (its workers stopped) before anything they use.
     std::unique_ptr<WorkerPool> pool_;
 };

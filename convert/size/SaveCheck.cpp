@@ -19,13 +19,12 @@ std::int64_t EstimateGifFrames(std::int64_t clipStart, std::int64_t clipEnd, dou
     return static_cast<std::int64_t>(std::nearbyint(std::min(frames, 1e15))) + 1;
 }
 
-std::int64_t EstimateConversionMemory(const TGifJob& job, std::int64_t frames) {
+std::int64_t EstimateConversionMemory(const TGifJob& job) {
     constexpr std::int64_t kBase = 45 << 20;
     const std::int64_t video = std::int64_t{job.videoWidth} * job.videoHeight;
     const std::int64_t gif = std::int64_t{job.size.width} * job.size.height;
     const std::int64_t workers = job.threads > 0 ? job.threads : WorkerPool::MachineThreads();
-    const std::int64_t wayForward = job.pingPong ? std::max<std::int64_t>(frames, 0) * gif * 3 : 0;
-    return kBase + video * 37 + gif * (14 + 13 * workers) + wayForward;
+    return kBase + video * 37 + gif * (14 + 13 * workers);
 }
 
 std::int64_t MachineMemory() {

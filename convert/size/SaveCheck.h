@@ -25,12 +25,11 @@ std::int64_t EstimateGifFrames(std::int64_t clipStart, std::int64_t clipEnd, dou
 
 // The memory a conversion of the job takes at its peak, in bytes, as
 // measured on the streaming conversion (frames go to the file as they are
-// made, so their number does not count): about 45 MiB for the program, 37
-// bytes a pixel of the video for the decoder's pictures, and for the GIF's
-// pictures in flight 14 bytes a pixel plus 13 for each worker; with
-// ping-pong the way forward is kept too, 3 bytes a pixel of each of its
-// `frames` frames.
-std::int64_t EstimateConversionMemory(const TGifJob& job, std::int64_t frames);
+// made, and ping-pong keeps its way forward in a temporary file, so their
+// number does not count): about 45 MiB for the program, 37 bytes a pixel of
+// the video for the decoder's pictures, and for the GIF's pictures in flight
+// 14 bytes a pixel plus 13 for each worker.
+std::int64_t EstimateConversionMemory(const TGifJob& job);
 
 // The computer's physical memory in bytes (0 when it cannot be told).
 std::int64_t MachineMemory();

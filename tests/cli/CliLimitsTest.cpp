@@ -5,11 +5,13 @@
 #include "support/Process.h"
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace lumaroll {
 namespace {
@@ -105,6 +107,59 @@ TEST_F(CliLimits, WatermarkBombsAreRefusedFromTheHeader) {
     const auto r = cli("convert " + quoted(video) + " -o " + quoted(dir_.file("o.gif")) +
                        " --watermark " + quoted(dir_.file("claims.png")) + " -q");
     EXPECT_NE(r.err.find("Can not read the watermark picture"), std::string::npos) << r.err;
+}
+
+TEST_F(CliLimits, AWatermarkThatIsNoRegularFileIsRefusedAtOnce) {
+    const std::string video = makeClip(dir_, "v.mp4", "testsrc2=s=64x48:r=10:d=1");
+    ASSERT_EQ(mkfifo(dir_.file("fifo.png").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_.file("zero.png"));
+    fs::create_directory(dir_.file("folder.png"));
+    for (const char* name : {"fifo.png", "zero.png", "folder.png"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto r = cli("convert " + quoted(video) + " -o " + quoted(dir_.file("o.gif")) +
+                           " --watermark " + quoted(dir_.file(name)) + " -q");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << name;
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.err.find(std::string(name) + "\": it is not a regular file"), std::string::npos)
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir_.file("o.gif")));
+}
+
+TEST_F(CliLimits, PingPongKeepsMemoryFlatForAnyLength) {
+    // 1080p at 100 %: each picture of the way forward is 6.2 MB, so keeping
+    // them in memory would grow the peak with the clip's length.
+    const std::string video = makeClip(dir_, "hd.mp4", "testsrc2=s=1920x1080:r=5:d=16",
+                                       "-c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    auto peak = [&](int seconds, bool pingPong) {
+        const test::Measured m =
+            test::runMeasured(std::string(LUMAROLL_CLI) + " convert " + quoted(video) + " -o " +
+                              quoted(dir_.file("pp.gif")) + " --end " + std::to_string(seconds) +
+                              " --scale 100 --sample 2 --colors 32 --threads 2 -q" +
+                              (pingPong ? " --ping-pong" : ""));
+        EXPECT_EQ(m.status, 0);
+        return m.peakKiB;
+    };
+    const long plain16 = peak(16, false);
+    const long pingPong4 = peak(4, true);
+    const long pingPong16 = peak(16, true);
+    RecordProperty("peak_kib_plain_16s", std::to_string(plain16));
+    RecordProperty("peak_kib_ping_pong_4s", std::to_string(pingPong4));
+    RecordProperty("peak_kib_ping_pong_16s", std::to_string(pingPong16));
+    EXPECT_LE(pingPong16, plain16 * 3 / 2) << pingPong16 << " KiB against " << plain16;
+    EXPECT_LE(pingPong16, pingPong4 * 5 / 4)
+        << "grows with the clip: " << pingPong4 << " KiB at 4 s";
+}
+
+TEST_F(CliLimits, AConversionLargerThanTheMachineIsRefused) {
+    // A 4K video at 499 % with 64 workers: far more memory than the machine.
+    const std::string video = makeClip(dir_, "uhd.mp4", "testsrc2=s=3840x2160:r=25:d=0.12",
+                                       "-c:v libx264 -preset ultrafast -pix_fmt yuv420p");
+    const auto r = cli("convert " + quoted(video) + " -o " + quoted(dir_.file("huge.gif")) +
+                       " --scale 499 --threads 64 -q");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("more than this computer has"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_.file("huge.gif")));
 }
 
 TEST_F(CliLimits, EverySizeFitEnds) {

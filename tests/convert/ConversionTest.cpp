@@ -386,21 +386,17 @@ TEST(SaveCheck, EstimateAndWarnings) {
 }
 
 TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
-    // Frames stream to the file: their number does not count, the GIF's
-    // size and the workers do (a 4K video at 500 %: about 8.6 GB).
+    // Frames stream to the file and ping-pong's way forward to a temporary
+    // one: the GIF's size and the workers count (a 4K video at 500 %: about
+    // 8.6 GB).
     TGifJob job;
     job.videoWidth = 3840;
     job.videoHeight = 2160;
     job.threads = 2;
     job.size = {.scale = 100, .custom = false, .stretch = true, .width = 1920, .height = 1080};
-    EXPECT_EQ(EstimateConversionMemory(job, 900), EstimateConversionMemory(job, 9));
-    EXPECT_LT(EstimateConversionMemory(job, 900), std::int64_t{1} << 30);
-    // Ping-pong keeps the way forward: 900 frames of 2 Mpx.
-    job.pingPong = true;
-    EXPECT_GT(EstimateConversionMemory(job, 900), std::int64_t{900} * 1920 * 1080 * 3);
-    job.pingPong = false;
+    EXPECT_LT(EstimateConversionMemory(job), std::int64_t{1} << 30);
     job.size = {.scale = 500, .custom = false, .stretch = true, .width = 19200, .height = 10800};
-    const std::int64_t need = EstimateConversionMemory(job, 900);
+    const std::int64_t need = EstimateConversionMemory(job);
     EXPECT_GT(need, std::int64_t{8} << 30);
     TSaveMessages m;
     m.InfoMemory = "about 1% MB";
