@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace lumaroll;
 
@@ -434,16 +435,22 @@ private slots:
 
     void unreadablePicturesAreRefused_data() {
         QTest::addColumn<QString>("name");
-        QTest::addRow("corrupt") << "corrupt.png";
-        QTest::addRow("empty") << "empty.png";
-        QTest::addRow("folder") << "folder.png";
-        QTest::addRow("text named png") << "text.png";
-        QTest::addRow("20000 x 20000") << "huge.png";
+        QTest::addColumn<QString>("said");
+        const QString noPicture = "Can not open the file!";
+        const QString notRegular = "Can not open the file! It is not a regular file.";
+        QTest::addRow("corrupt") << "corrupt.png" << noPicture;
+        QTest::addRow("empty") << "empty.png" << noPicture;
+        QTest::addRow("folder") << "folder.png" << notRegular;
+        QTest::addRow("pipe") << "fifo.png" << notRegular;
+        QTest::addRow("text named png") << "text.png" << noPicture;
+        QTest::addRow("20000 x 20000") << "huge.png" << noPicture;
     }
     void unreadablePicturesAreRefused() {
         QFETCH(QString, name);
+        QFETCH(QString, said);
         if (!QFile::exists(path("huge.png"))) {
             QFile(path("empty.png")).open(QIODevice::WriteOnly);
+            QVERIFY(mkfifo(path("fifo.png").toLocal8Bit().constData(), 0600) == 0);
             QDir().mkpath(path("folder.png"));
             QFile text(path("text.png"));
             text.open(QIODevice::WriteOnly);
@@ -478,7 +485,8 @@ private slots:
             return int(QDialog::Accepted);
         };
         f.BtnWMClick();
-        QCOMPARE(w.dialogs->errors.value(0), QString("Error: Can not open the file!"));
+        // The reason, and the file it is about.
+        QCOMPARE(w.dialogs->errors.value(0), "Error: " + said + "\n" + path(name));
         QVERIFY(unchanged);
         QCOMPARE(f.Watermark().pixels, before.pixels);
     }
