@@ -10,12 +10,16 @@ extern "C" {
 
 #include "FfmpegHandles.h"
 #include "Orientation.h"
+#include "RebasedTimeline.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <utility>
@@ -43,12 +47,18 @@ struct TVideoDecoder::State {
     BgraImage stored;         // a picture as stored, before it is turned
     std::int64_t measuredDuration = 0;
     std::int64_t scannedDuration = 0; // for containers without a duration
+    // Media times for a stream whose times start again or leap (see
+    // attachTimeline).
+    std::shared_ptr<const TRebasedTimeline> timeline;
+    std::int64_t lastOffset = 0; // the timeline's offset of the last picture
 
     void close() {
         path.clear();
         orientation = {};
         measuredDuration = 0;
         scannedDuration = 0;
+        timeline.reset();
+        lastOffset = 0;
         codec.reset();
         format.reset();
         scaler.reset();
@@ -303,6 +313,109 @@ bool TVideoDecoder::OpenFile(const std::string& path) {
         s.close();
         return false;
     }
+    // Formats whose times may start again or leap (transport and program
+    // streams) get the times players show.
+    if ((s.format->iformat->flags & AVFMT_TS_DISCONT) != 0) {
+        return attachTimeline(path);
+    }
+    return true;
+}
+
+namespace {
+
+// Timelines of the files read lately, so that reopening a file (a rewind, a
+// job in the background) does not read all its packets again. A file that
+// changed is read anew.
+struct TimelineCache {
+    struct Entry {
+        std::string key;
+        std::shared_ptr<const TRebasedTimeline> timeline; // null: no breaks
+    };
+    std::mutex mutex;
+    std::vector<Entry> entries;
+    static constexpr std::size_t kEntries = 8;
+};
+
+TimelineCache& timelineCache() {
+    static TimelineCache cache;
+    return cache;
+}
+
+std::optional<std::string> fileKey(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return path + '\n' + std::to_string(info.st_dev) + ':' + std::to_string(info.st_ino) + ':' +
+           std::to_string(info.st_size) + ':' + std::to_string(info.st_mtim.tv_sec) + '.' +
+           std::to_string(info.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+bool TVideoDecoder::attachTimeline(const std::string& path) {
+    State& s = *state_;
+    const std::optional<std::string> key = fileKey(path);
+    if (!key) {
+        return true;
+    }
+    TimelineCache& cache = timelineCache();
+    {
+        const std::lock_guard lock(cache.mutex);
+        const auto found = std::find_if(cache.entries.begin(), cache.entries.end(),
+                                        [&key](const auto& entry) { return entry.key == *key; });
+        if (found != cache.entries.end()) {
+            s.timeline = found->timeline;
+            return true;
+        }
+    }
+    std::shared_ptr<const TRebasedTimeline> timeline = scanTimeline();
+    {
+        const std::lock_guard lock(cache.mutex);
+        if (cache.entries.size() >= TimelineCache::kEntries) {
+            cache.entries.erase(cache.entries.begin());
+        }
+        cache.entries.push_back({*key, timeline});
+    }
+    // Read from the start again, now with the timeline.
+    return OpenFile(path);
+}
+
+std::shared_ptr<const TRebasedTimeline> TVideoDecoder::scanTimeline() {
+    State& s = *state_;
+    const AVRational base = s.stream->time_base;
+    const std::int64_t start = s.stream->start_time != AV_NOPTS_VALUE ? s.stream->start_time : 0;
+    auto micros = [&](std::int64_t ts) {
+        return ts == AV_NOPTS_VALUE ? kNoTime : av_rescale_q(ts - start, base, AV_TIME_BASE_Q);
+    };
+    std::vector<TRebasedTimeline::Packet> packets;
+    while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
+        const AVPacket& p = *s.packet;
+        if (p.stream_index == s.stream->index) {
+            packets.push_back(
+                {.pos = p.pos,
+                 .pts = micros(p.pts),
+                 .dts = micros(p.dts),
+                 .duration = p.duration > 0 ? av_rescale_q(p.duration, base, AV_TIME_BASE_Q) : 0,
+                 .key = (p.flags & AV_PKT_FLAG_KEY) != 0});
+        }
+        av_packet_unref(s.packet.get());
+    }
+    std::optional<TRebasedTimeline> timeline = TRebasedTimeline::Build(packets, s.frameDuration());
+    return timeline ? std::make_shared<const TRebasedTimeline>(std::move(*timeline)) : nullptr;
+}
+
+bool TVideoDecoder::seekRebased(std::int64_t target) {
+    State& s = *state_;
+    const auto key = s.timeline->KeyFrameAtOrBefore(target);
+    if (!key) {
+        return Rewind();
+    }
+    if (av_seek_frame(s.format.get(), -1, key->pos, AVSEEK_FLAG_BYTE) < 0) {
+        return false;
+    }
+    s.resetAfterSeek();
+    s.lastOffset = s.timeline->OffsetAt(key->pos);
     return true;
 }
 
@@ -342,6 +455,9 @@ std::optional<std::int64_t> TVideoDecoder::ContainerDuration() const {
     if (f == nullptr) {
         return std::nullopt;
     }
+    if (state_->timeline) {
+        return state_->timeline->Duration();
+    }
     // A duration guessed from the bit rate (raw streams, some program
     // streams) can be far off either way: the one read off the packets
     // counts instead.
@@ -358,6 +474,9 @@ std::int64_t TVideoDecoder::CountPictures() {
     if (s.format == nullptr || s.stream == nullptr) {
         return 0;
     }
+    if (s.timeline) {
+        return static_cast<std::int64_t>(s.timeline->PictureTimes().size());
+    }
     std::int64_t count = 0;
     while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
         count += s.packet->stream_index == s.stream->index ? 1 : 0;
@@ -370,6 +489,12 @@ std::vector<std::int64_t> TVideoDecoder::PictureTimes(std::int64_t from, std::in
     std::vector<std::int64_t> times;
     State& s = *state_;
     if (s.format == nullptr || s.stream == nullptr) {
+        return times;
+    }
+    if (s.timeline) {
+        const std::vector<std::int64_t>& all = s.timeline->PictureTimes();
+        std::copy(std::lower_bound(all.begin(), all.end(), from),
+                  std::upper_bound(all.begin(), all.end(), to), std::back_inserter(times));
         return times;
     }
     // From a key frame at or before `from`; packets come in decoding order,
@@ -509,6 +634,9 @@ bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {
     if (timesRestartAfterSeek(s.format->iformat)) {
         return Rewind();
     }
+    if (s.timeline) {
+        return seekRebased(target);
+    }
     if (target == 0) {
         target -= s.frameDuration() / 2;
     }
@@ -558,7 +686,16 @@ bool TVideoDecoder::DecodeNextFrame() {
         s.endOfStream = true;
         return false;
     }
-    s.frameTime = s.timeOf(s.scratch.get(), s.frameTime);
+    const AVFrame* decoded = s.scratch.get();
+    const bool timed =
+        decoded->best_effort_timestamp != AV_NOPTS_VALUE || decoded->pts != AV_NOPTS_VALUE;
+    s.frameTime = s.timeOf(decoded, s.frameTime);
+    if (s.timeline && timed) {
+        if (decoded->pkt_pos >= 0) {
+            s.lastOffset = s.timeline->OffsetAt(decoded->pkt_pos);
+        }
+        s.frameTime += s.lastOffset;
+    }
     av_frame_unref(s.current.get());
     av_frame_move_ref(s.current.get(), s.scratch.get());
     s.hasPicture = true;
@@ -569,6 +706,10 @@ std::optional<std::int64_t> TVideoDecoder::IndexedKeyFrameAtOrBefore(std::int64_
     const State& s = *state_;
     if (s.stream == nullptr) {
         return std::nullopt;
+    }
+    if (s.timeline) {
+        const auto key = s.timeline->KeyFrameAtOrBefore(target);
+        return key ? std::optional<std::int64_t>(key->time) : std::nullopt;
     }
     const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(
         s.stream, s.toStreamTime(target), AVSEEK_FLAG_BACKWARD);

@@ -12,6 +12,8 @@
 
 namespace lumaroll {
 
+class TRebasedTimeline;
+
 // Seek flags of SeekTo.
 enum SeekFlags : int {
     SeekNone = 0,
@@ -27,7 +29,9 @@ struct TStreamInfo {
 };
 
 // The video source: one open file, its first video stream and the current
-// picture. Times are microseconds from the start time of that stream.
+// picture. Times are microseconds from the start time of that stream; in a
+// transport or program stream whose times start again or leap, the times
+// players show (each stretch joined to the one before).
 // Everything runs synchronously on the calling thread; the codec may use
 // its own worker threads.
 // Whether num/den frames a second is a rate a video plausibly has (1 ... 240).
@@ -135,6 +139,10 @@ public:
     bool FrameIsInterlaced() const;
 
 private:
+    bool attachTimeline(const std::string& path);
+    std::shared_ptr<const TRebasedTimeline> scanTimeline();
+    bool seekRebased(std::int64_t target);
+
     struct State;
     std::unique_ptr<State> state_;
 };
