@@ -54,6 +54,20 @@ private:
     std::int64_t interval_ = 0;
 };
 
+// Hands a frame on with its delay; a delay longer than one GIF frame holds
+// (a still picture of many minutes) as the same picture in several frames
+// of about equal delays, so that the GIF keeps the clip's length.
+void takeWhole(const TakeFrame& take, BgraImage frame, int delay, bool last) {
+    constexpr int kMax = TFrameTimeline<BgraImage>::kMaxDelay;
+    const int parts = std::max((delay + kMax - 1) / kMax, 1);
+    for (int i = 0; i + 1 < parts; ++i) {
+        const int share = delay / (parts - i);
+        take(frame, static_cast<std::uint16_t>(share), false);
+        delay -= share;
+    }
+    take(std::move(frame), static_cast<std::uint16_t>(delay), last);
+}
+
 } // namespace
 
 void WalkClip(TFrameSource& source, const TClipWalkSetup& setup, const TakeFrame& take,
@@ -74,7 +88,7 @@ void WalkClip(TFrameSource& source, const TClipWalkSetup& setup, const TakeFrame
             BgraImage decoded;
             source.CopyFrameTo(decoded);
             if (auto done = timeline.Take(std::move(decoded), time)) {
-                take(std::move(done->frame), done->delay, false);
+                takeWhole(take, std::move(done->frame), done->delay, false);
             }
             takenCurrent = true;
             if (++taken >= setup.maxTaken && !last) {
@@ -91,7 +105,7 @@ void WalkClip(TFrameSource& source, const TClipWalkSetup& setup, const TakeFrame
         ++k;
     }
     if (auto done = timeline.Finish(clock.EndOf(source))) {
-        take(std::move(done->frame), done->delay, true);
+        takeWhole(take, std::move(done->frame), done->delay, true);
     }
 }
 

@@ -16,7 +16,8 @@ namespace lumaroll {
 // A frame whose delay would round below kMinDelay is left out and its time
 // goes to the frame taken after it: viewers show a delay of 0 or 1 as a
 // tenth of a second, so faster sources would play far too slowly. The last
-// frame of the clip is always kept.
+// frame of the clip is always kept. A delay may pass kMaxDelay, the most one
+// GIF frame holds: the walk then shows the picture as several frames.
 template <typename Frame>
 class TFrameTimeline {
 public:
@@ -25,7 +26,7 @@ public:
 
     struct Timed {
         Frame frame;
-        std::uint16_t delay;
+        int delay;
     };
 
     // speedFactor: 100 / speed in percent.
@@ -74,9 +75,7 @@ private:
         const double total = static_cast<double>(t - *origin_) * speedFactor_ / 10000.0;
         return static_cast<int>(std::min(std::nearbyint(total), 2e9));
     }
-    static std::uint16_t clampDelay(int delay) {
-        return static_cast<std::uint16_t>(std::clamp(delay, 0, kMaxDelay));
-    }
+    static int clampDelay(int delay) { return std::max(delay, 0); }
 
     double speedFactor_;
     std::optional<std::int64_t> origin_;

@@ -154,9 +154,9 @@ void TGIFOptimizer::cropPass() {
             count();
             TGIFSubImage* frame = document_.Frames.Frame(i);
             if (CropFrameToOpaque(*frame)) {
-                if (canDropEmptied(i)) {
-                    AddFrameDelay(*document_.Frames.Frame(i - 1),
-                                  frame->FirstControlBlock()->FrameDelay());
+                const int delay = frame->FirstControlBlock()->FrameDelay();
+                if (canDropEmptied(i) && CanAddFrameDelay(*document_.Frames.Frame(i - 1), delay)) {
+                    AddFrameDelay(*document_.Frames.Frame(i - 1), delay);
                     document_.Frames.Delete(i);
                 } else {
                     KeepAsOnePixel(*frame);
@@ -205,6 +205,11 @@ void KeepAsOnePixel(TGIFSubImage& frame) {
     frame.PixelAt(0, 0) = frame.FirstControlBlock()->TransparentIndex();
 }
 
+bool CanAddFrameDelay(const TGIFSubImage& frame, int delay) {
+    const TGIFGraphicControlExtension* control = frame.FirstControlBlock();
+    return (control != nullptr ? control->FrameDelay() : 0) + delay <= 65535;
+}
+
 void AddFrameDelay(TGIFSubImage& frame, int delay) {
     if (frame.FirstControlBlock() == nullptr) {
         frame.FrameExtensions.Emplace<TGIFGraphicControlExtension>();
@@ -228,8 +233,9 @@ bool CleanUpFrame(TGIFSubImage& frame, bool first, bool single) {
     }
     if (TGIFGraphicControlExtension* control = frame.FirstControlBlock()) {
         const FrameDisposal disposal = control->DisposalMode();
-        if ((control->FrameDelay() == 0 || single) && !control->TransparencyOn() &&
-            !control->WaitsForInput() &&
+        // A delay is kept even on a single frame: the file holds how long
+        // its picture is shown (a still clip's length).
+        if (control->FrameDelay() == 0 && !control->TransparencyOn() && !control->WaitsForInput() &&
             (disposal == DisposeUnspecified || disposal == DisposeKeep || single)) {
             extensions.Delete(extensions.IndexOf(control));
         }

@@ -86,9 +86,10 @@ void TGIFStreamWriter::Add(std::unique_ptr<TGIFSubImage> frame, bool prepared,
 
     if ((options_ & OptimizeCrop) != 0 && CropFrameToOpaque(*frame)) {
         // The frame before it keeps the picture on screen: it goes, and its
-        // time with it to the last frame kept.
-        if (index > 0) {
-            AddFrameDelay(*kept_, frame->FirstControlBlock()->FrameDelay());
+        // time with it to the last frame kept, where that frame can hold it.
+        if (const int delay = frame->FirstControlBlock()->FrameDelay();
+            index > 0 && CanAddFrameDelay(*kept_, delay)) {
+            AddFrameDelay(*kept_, delay);
             return;
         }
         KeepAsOnePixel(*frame);

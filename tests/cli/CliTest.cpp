@@ -338,6 +338,57 @@ TEST_F(Cli, GifSidesOver65535AreRefused) {
     EXPECT_FALSE(fs::exists(dir.file("w.gif")));
 }
 
+TEST_F(Cli, TheGifKeepsTheTimesPlayersShow) {
+    // Two transport streams joined with cat (both from 0, and from 100 s then
+    // 10 s), and still pictures of 3 s and of 700 s (longer than one GIF
+    // frame holds): every picture, and the whole time with the end pause.
+    const auto make = [](const std::string& name, const std::string& source,
+                         const std::string& codec) {
+        test::runCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + source + " " + codec + " " +
+                         file(name));
+    };
+    const std::string ts = "-c:v libx264 -pix_fmt yuv420p -f mpegts";
+    // Noise, so that no two pictures are alike and the GIF keeps them all.
+    const std::string moving = "testsrc2=s=64x48:r=25:d=3 -vf noise=alls=60:allf=t";
+    make("a.ts", moving, ts + " -output_ts_offset 100");
+    make("b.ts", moving, ts + " -output_ts_offset 10");
+    make("c.ts", moving, ts);
+    test::runCommand("cat " + file("a.ts") + " " + file("b.ts") + " > " + file("jump.ts"));
+    test::runCommand("cat " + file("c.ts") + " " + file("c.ts") + " > " + file("joined.ts"));
+    make("still3.mp4", "color=red:s=64x48:r=1/3", "-frames:v 1 -c:v libx264");
+    make("still700.mp4", "color=red:s=64x48:r=1/700", "-frames:v 1 -c:v libx264");
+    struct Case {
+        const char* video;
+        std::size_t frames;
+        int hundredths; // the whole GIF, with a pause of 1.5 s at the end
+    };
+    for (const Case& c : {Case{"joined.ts", 150, 750}, Case{"jump.ts", 150, 750},
+                          Case{"still3.mp4", 1, 450}, Case{"still700.mp4", 2, 70150}}) {
+        const Result info = cli(std::string("info ") + file(c.video));
+        EXPECT_NE(info.out.find("frame_count: " + std::to_string(c.frames == 2 ? 1 : c.frames)),
+                  std::string::npos)
+            << c.video << info.out;
+        const Result r = cli(std::string("convert ") + file(c.video) + " -o " + file("t.gif") +
+                             " --sample 1 --end-pause 150 -q");
+        ASSERT_EQ(r.status, 0) << c.video << r.err;
+        const test::GiflibResult g = gif("t.gif");
+        ASSERT_TRUE(g.ok) << c.video << g.error;
+        EXPECT_EQ(g.frames.size(), c.frames) << c.video;
+        int total = 0;
+        for (const test::GiflibFrame& frame : g.frames) {
+            EXPECT_TRUE(frame.hasControl) << c.video;
+            total += frame.delay;
+        }
+        EXPECT_EQ(total, c.hundredths) << c.video;
+        const Result estimate =
+            cli(std::string("estimate ") + file(c.video) + " --sample 1 --end-pause 150 --json -q");
+        EXPECT_NE(estimate.out.find(std::string("\"duration_s\": ") +
+                                    std::to_string(c.hundredths / 100) + "."),
+                  std::string::npos)
+            << c.video << estimate.out;
+    }
+}
+
 TEST_F(Cli, EveryStopSignalCancels) {
     for (const char* signal : {"INT", "TERM", "HUP", "QUIT", "PIPE"}) {
         std::ofstream(path("keep.gif")) << "old";

@@ -140,8 +140,8 @@ TEST_F(Driver, PingPongGoesBackWithoutTheTurningFramesTwiceAndTheEndPauseHoldsTh
         {"sampled", 5, 2, true, true, 0, {0, 2, 4, 2}, {8, 8, 4, 8}},
         {"two, loop", 2, 1, true, true, 0, {0, 1}, {4, 4}},
         {"two, once", 2, 1, true, false, 0, {0, 1, 0}, {4, 4, 4}},
-        // A still picture: a GIF of one frame, which plays no time at all.
-        {"one", 1, 1, true, true, 30, {0}, {0}},
+        // A still picture: a GIF of one frame that keeps its time and the pause.
+        {"one", 1, 1, true, true, 30, {0}, {34}},
         {"paused", 5, 1, true, true, 50, {0, 1, 2, 3, 4, 3, 2, 1}, {4, 4, 4, 4, 4, 4, 4, 54}},
         {"paused, forward", 5, 1, false, true, 50, {0, 1, 2, 3, 4}, {4, 4, 4, 4, 54}},
         {"pause held at the delay's limit", 2, 1, false, true, 65534, {0, 1}, {4, 65535}},

@@ -68,15 +68,23 @@ TEST(Optimizer, RepeatedFramesAreRemovedAndTheirTimeKept) {
     EXPECT_EQ(totalDelay(doc), 100);
 }
 
-TEST(Optimizer, AddedDelaysSaturate) {
+TEST(Optimizer, AnUnchangedFrameWhoseTimeWouldNotFitStays) {
+    // Merged, the two first frames would need 1200 s, more than a frame
+    // holds: the second stays (as little as can be), so no time is lost.
     TGIFImage doc;
     frame4x3(doc, kA, 60000);
     frame4x3(doc, kA, 60000);
+    frame4x3(doc, kA, 5);
     frame4x3(doc, kB, 5);
     optimize(doc);
-    ASSERT_EQ(doc.Frames.Count(), 2);
-    ASSERT_NE(doc.Frames.Frame(0)->FirstControlBlock(), nullptr);
-    EXPECT_EQ(doc.Frames.Frame(0)->FirstControlBlock()->FrameDelay(), 65535);
+    ASSERT_EQ(doc.Frames.Count(), 3);
+    int total = 0;
+    for (int i = 0; i < doc.Frames.Count(); ++i) {
+        ASSERT_NE(doc.Frames.Frame(i)->FirstControlBlock(), nullptr);
+        total += doc.Frames.Frame(i)->FirstControlBlock()->FrameDelay();
+    }
+    EXPECT_EQ(total, 120010);
+    EXPECT_EQ(doc.Frames.Frame(1)->FirstControlBlock()->FrameDelay(), 60005);
 }
 
 TEST(Optimizer, FrameWithoutControlBlockReceivesTheRemovedTime) {
@@ -148,7 +156,8 @@ TEST(Optimizer, IdleControlBlocksAreRemoved) {
         {"a delay", 2, 7, DisposeUnspecified, false, true},
         {"restores background", 2, 0, DisposeBackground, false, true},
         {"waits for input", 2, 0, DisposeUnspecified, true, true},
-        {"single frame ignores delay and disposal", 1, 7, DisposePrevious, false, false},
+        {"single frame keeps its delay", 1, 7, DisposePrevious, false, true},
+        {"single frame ignores disposal", 1, 0, DisposePrevious, false, false},
     };
     for (const Case& c : cases) {
         TGIFImage doc;
