@@ -27,6 +27,21 @@ extern "C" {
 
 namespace lumaroll {
 
+namespace {
+
+// Raw elementary streams carry no time stamps: the demuxer counts pictures
+// from wherever it starts reading, so after a seek every time would be
+// counted from the seek point. They are read from the start instead.
+bool timesRestartAfterSeek(const AVInputFormat* format) {
+    static constexpr std::array<std::string_view, 12> kRawStreams = {
+        "mpegvideo", "h264", "hevc", "m4v",  "cavsvideo", "vc1",
+        "dirac",     "avs2", "h261", "h263", "vvc",       "avs3"};
+    return format != nullptr && std::find(kRawStreams.begin(), kRawStreams.end(),
+                                          std::string_view(format->name)) != kRawStreams.end();
+}
+
+} // namespace
+
 struct TVideoDecoder::State {
     FormatHandle format;
     CodecHandle codec;
@@ -51,6 +66,12 @@ struct TVideoDecoder::State {
     // attachTimeline).
     std::shared_ptr<const TRebasedTimeline> timeline;
     std::int64_t lastOffset = 0; // the timeline's offset of the last picture
+    // A raw elementary stream whose first picture carries no time of its
+    // own: the demuxer's guesses then lag a frame behind (the first picture
+    // at one frame, the last two alike), so picture n is put at n frames of
+    // the stream's rate, counted since the file was opened.
+    std::optional<bool> rawCounted;
+    std::int64_t rawPictures = 0;
 
     void close() {
         path.clear();
@@ -59,6 +80,8 @@ struct TVideoDecoder::State {
         scannedDuration = 0;
         timeline.reset();
         lastOffset = 0;
+        rawCounted.reset();
+        rawPictures = 0;
         codec.reset();
         format.reset();
         scaler.reset();
@@ -504,6 +527,11 @@ std::vector<std::int64_t> TVideoDecoder::PictureTimes(std::int64_t from, std::in
     }
     const std::int64_t step = s.frameDuration();
     const std::int64_t margin = 2 * AV_TIME_BASE;
+    // A raw stream is read from the start; where its packets carry no
+    // times, its pictures are counted as decoding counts them.
+    const bool raw = timesRestartAfterSeek(s.format->iformat);
+    std::int64_t pictures = 0;
+    bool counted = false;
     std::int64_t previous = kNoTime;
     while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
         if (s.packet->stream_index == s.stream->index) {
@@ -516,6 +544,13 @@ std::vector<std::int64_t> TVideoDecoder::PictureTimes(std::int64_t from, std::in
                 t = av_rescale_q(ts, s.stream->time_base, AV_TIME_BASE_Q);
             }
             previous = t;
+            if (raw && s.packet->pts == AV_NOPTS_VALUE && pictures == 0) {
+                counted = true;
+            }
+            if (counted) {
+                t = pictures * step;
+            }
+            ++pictures;
             if (t >= from && t <= to) {
                 times.push_back(t);
             }
@@ -548,14 +583,22 @@ bool TVideoDecoder::ScanDuration() {
     if (s.format == nullptr || s.stream == nullptr) {
         return false;
     }
+    // Raw elementary streams (H.264, HEVC) give packets without times: each
+    // such packet follows the one before, for its own duration or one frame.
+    const std::int64_t frame = av_rescale_q(s.frameDuration(), AV_TIME_BASE_Q, s.stream->time_base);
     std::int64_t end = AV_NOPTS_VALUE;
     while (av_read_frame(s.format.get(), s.packet.get()) >= 0) {
         if (s.packet->stream_index == s.stream->index) {
-            const std::int64_t t = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
-            if (t != AV_NOPTS_VALUE) {
-                const std::int64_t e = t + std::max<std::int64_t>(s.packet->duration, 0);
-                end = end == AV_NOPTS_VALUE ? e : std::max(end, e);
+            std::int64_t t = s.packet->pts != AV_NOPTS_VALUE ? s.packet->pts : s.packet->dts;
+            std::int64_t length = std::max<std::int64_t>(s.packet->duration, 0);
+            if (t == AV_NOPTS_VALUE) {
+                length = length > 0 ? length : frame;
+                const std::int64_t start =
+                    s.stream->start_time != AV_NOPTS_VALUE ? s.stream->start_time : 0;
+                t = end == AV_NOPTS_VALUE ? start : end;
             }
+            const std::int64_t e = t + length;
+            end = end == AV_NOPTS_VALUE ? e : std::max(end, e);
         }
         av_packet_unref(s.packet.get());
     }
@@ -610,21 +653,6 @@ void TVideoDecoder::SetMeasuredFrameDuration(std::int64_t duration) {
 bool PlausibleRate(int num, int den) {
     return num > 0 && den > 0 && num <= 240LL * den && num >= den;
 }
-
-namespace {
-
-// Raw elementary streams carry no time stamps: the demuxer counts pictures
-// from wherever it starts reading, so after a seek every time would be
-// counted from the seek point. They are read from the start instead.
-bool timesRestartAfterSeek(const AVInputFormat* format) {
-    static constexpr std::array<std::string_view, 12> kRawStreams = {
-        "mpegvideo", "h264", "hevc", "m4v",  "cavsvideo", "vc1",
-        "dirac",     "avs2", "h261", "h263", "vvc",       "avs3"};
-    return format != nullptr && std::find(kRawStreams.begin(), kRawStreams.end(),
-                                          std::string_view(format->name)) != kRawStreams.end();
-}
-
-} // namespace
 
 bool TVideoDecoder::SeekTo(int flags, std::int64_t target) {
     State& s = *state_;
@@ -695,6 +723,15 @@ bool TVideoDecoder::DecodeNextFrame() {
             s.lastOffset = s.timeline->OffsetAt(decoded->pkt_pos);
         }
         s.frameTime += s.lastOffset;
+    }
+    if (timesRestartAfterSeek(s.format->iformat)) {
+        if (!s.rawCounted) {
+            s.rawCounted = decoded->pts == AV_NOPTS_VALUE;
+        }
+        if (*s.rawCounted) {
+            s.frameTime = s.rawPictures * s.frameDuration();
+        }
+        ++s.rawPictures;
     }
     av_frame_unref(s.current.get());
     av_frame_move_ref(s.current.get(), s.scratch.get());

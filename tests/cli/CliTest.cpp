@@ -340,8 +340,8 @@ TEST_F(Cli, GifSidesOver65535AreRefused) {
 
 TEST_F(Cli, TheGifKeepsTheTimesPlayersShow) {
     // Two transport streams joined with cat (both from 0, and from 100 s then
-    // 10 s), and still pictures of 3 s and of 700 s (longer than one GIF
-    // frame holds): every picture, and the whole time with the end pause.
+    // 10 s), a raw H.264 stream (no times, no stated length), and still pictures of 3 s and of 700
+    // s (longer than one GIF frame holds): every picture, and the whole time with the end pause.
     const auto make = [](const std::string& name, const std::string& source,
                          const std::string& codec) {
         test::runCommand("ffmpeg -nostdin -v error -y -f lavfi -i " + source + " " + codec + " " +
@@ -355,6 +355,8 @@ TEST_F(Cli, TheGifKeepsTheTimesPlayersShow) {
     make("c.ts", moving, ts);
     test::runCommand("cat " + file("a.ts") + " " + file("b.ts") + " > " + file("jump.ts"));
     test::runCommand("cat " + file("c.ts") + " " + file("c.ts") + " > " + file("joined.ts"));
+    make("raw.h264", "testsrc2=s=64x48:r=25:d=2 -vf noise=alls=60:allf=t",
+         "-c:v libx264 -pix_fmt yuv420p -f h264");
     make("still3.mp4", "color=red:s=64x48:r=1/3", "-frames:v 1 -c:v libx264");
     make("still700.mp4", "color=red:s=64x48:r=1/700", "-frames:v 1 -c:v libx264");
     struct Case {
@@ -362,8 +364,9 @@ TEST_F(Cli, TheGifKeepsTheTimesPlayersShow) {
         std::size_t frames;
         int hundredths; // the whole GIF, with a pause of 1.5 s at the end
     };
-    for (const Case& c : {Case{"joined.ts", 150, 750}, Case{"jump.ts", 150, 750},
-                          Case{"still3.mp4", 1, 450}, Case{"still700.mp4", 2, 70150}}) {
+    for (const Case& c :
+         {Case{"joined.ts", 150, 750}, Case{"jump.ts", 150, 750}, Case{"raw.h264", 50, 350},
+          Case{"still3.mp4", 1, 450}, Case{"still700.mp4", 2, 70150}}) {
         const Result info = cli(std::string("info ") + file(c.video));
         EXPECT_NE(info.out.find("frame_count: " + std::to_string(c.frames == 2 ? 1 : c.frames)),
                   std::string::npos)
@@ -386,6 +389,34 @@ TEST_F(Cli, TheGifKeepsTheTimesPlayersShow) {
                                     std::to_string(c.hundredths / 100) + "."),
                   std::string::npos)
             << c.video << estimate.out;
+    }
+}
+
+TEST_F(Cli, AFileCutShortIsNoSuccess) {
+    // Its index (at the front) promises 5 s; its pictures end near 2.5 s.
+    test::runCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=s=320x180:r=30:d=5 "
+                     "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -movflags +faststart " +
+                     file("whole.mp4"));
+    const std::string whole = test::readFile(path("whole.mp4"));
+    std::ofstream(path("cut.mp4"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    const Result info = cli("info " + file("cut.mp4"));
+    EXPECT_EQ(info.status, 0);
+    EXPECT_NE(info.err.find("the file may be cut short"), std::string::npos) << info.err;
+    EXPECT_NE(info.out.find("last_picture: 00:00:0"), std::string::npos) << info.out;
+    for (const std::string& end : {std::string(), std::string(" --end 4.5")}) {
+        const Result r = cli("convert " + file("cut.mp4") + " -o " + file("cut.gif") + " -q" + end);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("The GIF file was created, with part of the clip only."),
+                  std::string::npos)
+            << end << r.err;
+    }
+    // The whole file, and a cut file's part that is there: no warning.
+    for (const std::string& args :
+         {"convert " + file("whole.mp4") + " -o " + file("w.gif"),
+          "convert " + file("cut.mp4") + " -o " + file("w.gif") + " --end 1"}) {
+        const Result r = cli(args + " -q");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << args;
     }
 }
 

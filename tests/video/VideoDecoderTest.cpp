@@ -63,7 +63,7 @@ TEST(VideoOpen, ClassifiesFiles) {
         {"still.png", false, OpenStillImage},
         {"still.jpg", false, OpenStillImage},
         {"audio.m4a", false, OpenAudio},
-        {"raw.h264", false, OpenNoDuration},
+        {"raw.h264", false, OpenUsable}, // its length is counted from its pictures
         {"no_streams.txt", false, OpenFailed},
         {"empty.mp4", false, OpenFailed},
         {"noise.mp4", false, OpenFailed},

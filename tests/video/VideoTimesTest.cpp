@@ -122,5 +122,31 @@ TEST_F(JoinedStreams, PlayOnWithTheTimesPlayersShow) {
     }
 }
 
+TEST_F(JoinedStreams, RawStreamsOpenWholeWithTheirOwnTimes) {
+    // Elementary streams carry no time stamps: their pictures follow one
+    // another from 0, and their length is counted from them.
+    struct Case {
+        const char* name;
+        const char* codec;
+    };
+    for (const Case& c : {Case{"raw.h264", "-c:v libx264 -pix_fmt yuv420p -f h264"},
+                          Case{"raw.hevc", "-c:v libx265 -pix_fmt yuv420p -f hevc"},
+                          Case{"raw.m2v", "-c:v mpeg2video -f mpeg2video"}}) {
+        test::runCommand("ffmpeg -nostdin -v quiet -y -f lavfi -i testsrc2=s=160x120:r=25:d=2 " +
+                         std::string(c.codec) + " '" + dir_.file(c.name) + "'");
+        TVideoDecoder decoder;
+        ASSERT_EQ(OpenVideoFile(decoder, dir_.file(c.name)), OpenUsable) << c.name;
+        EXPECT_EQ(ReadVideoFacts(decoder).FDuration, 2'000'000) << c.name;
+        std::vector<std::int64_t> times;
+        while (decoder.DecodeNextFrame()) {
+            times.push_back(decoder.FrameTime());
+        }
+        ASSERT_EQ(times.size(), 50u) << c.name;
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(times[i], static_cast<std::int64_t>(i) * 40000) << c.name << " " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace lumaroll
