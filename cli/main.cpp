@@ -50,53 +50,6 @@ std::string jsonString(const std::string& text) {
     return out + "\"";
 }
 
-int runInfo(const CliOptions& o) {
-    TVideoDecoder decoder;
-    const OpenResult result = OpenVideoFile(decoder, o.video);
-    if (result != OpenUsable) {
-        // JSON keeps the open result's number for scripts; the text says why.
-        if (o.json) {
-            std::printf("{\"result\": %d}\n", static_cast<int>(result));
-        }
-        std::fprintf(stderr, "%s\n", OpenResultText(result));
-        return 1;
-    }
-    const TVideoFacts facts = ReadVideoFacts(decoder);
-    char rate[64];
-    std::snprintf(rate, sizeof rate, "%d/%d", facts.rateNum, facts.rateDen);
-    char frameMs[64];
-    std::snprintf(frameMs, sizeof frameMs, "%.6f", facts.FFrameDuration);
-    // Key, value, and whether the value is a number in JSON. (JSON also
-    // starts with the open result, 1 for a usable video, as it always has.)
-    std::vector<std::tuple<std::string, std::string, bool>> lines = {
-        {"format", decoder.FormatName(), false},
-        {"width", std::to_string(facts.FVideoWidth), true},
-        {"height", std::to_string(facts.FVideoHeight), true},
-        {"rotation", std::to_string(decoder.Orientation().Degrees()), true},
-        {"frame_rate", rate, false},
-        {"frame_duration_ms", frameMs, true},
-        {"frame_count", std::to_string(decoder.CountPictures()), true},
-        {"color_matrix", decoder.ColorMatrixName(), false},
-        {"color_range", decoder.ColorRangeName(), false},
-        {"duration_us", std::to_string(facts.FDuration), true},
-        {"duration", FormatMediaTime(facts.FDuration), false},
-    };
-    if (o.json) {
-        lines.insert(lines.begin(), {"result", std::to_string(static_cast<int>(result)), true});
-        std::string text = "{";
-        for (const auto& [key, value, number] : lines) {
-            text += (text.size() > 1 ? ", " : "") + jsonString(key) + ": " +
-                    (number ? value : jsonString(value));
-        }
-        std::printf("%s}\n", text.c_str());
-    } else {
-        for (const auto& [key, value, number] : lines) {
-            std::printf("%s: %s\n", key.c_str(), value.c_str());
-        }
-    }
-    return 0;
-}
-
 // The time of the picture an accurate seek lands on, as a mark the user sets;
 // a target past the last picture means the last picture.
 std::int64_t markAt(TVideoDecoder& decoder, std::int64_t target, double frameMs) {
@@ -173,7 +126,78 @@ struct Job {
     TVideoDecoder decoder;
     TVideoFacts facts;
     TGifJob gif;
+    // The end asked for, where the pictures end well before it (a file cut
+    // short): the GIF then holds part of the clip only.
+    std::optional<std::int64_t> cutEnd;
 };
+
+// Whether the pictures end well before the duration the file states (a
+// file cut short whose index still promises the whole length).
+bool endsEarly(std::int64_t lastPicture, const TVideoFacts& facts) {
+    const auto frameUs = static_cast<std::int64_t>(facts.FFrameDuration * 1000.0);
+    return facts.FDuration - frameUs - lastPicture > ClipCutTolerance(facts.FFrameDuration);
+}
+
+void warnEndsEarly(std::int64_t lastPicture, const TVideoFacts& facts) {
+    std::fprintf(stderr,
+                 "Warning: the pictures end at %s, well before the stated length of %s: the "
+                 "file may be cut short.\n",
+                 FormatMediaTime(lastPicture).c_str(), FormatMediaTime(facts.FDuration).c_str());
+}
+
+int runInfo(const CliOptions& o) {
+    TVideoDecoder decoder;
+    const OpenResult result = OpenVideoFile(decoder, o.video);
+    if (result != OpenUsable) {
+        // JSON keeps the open result's number for scripts; the text says why.
+        if (o.json) {
+            std::printf("{\"result\": %d}\n", static_cast<int>(result));
+        }
+        std::fprintf(stderr, "%s\n", OpenResultText(result));
+        return 1;
+    }
+    const TVideoFacts facts = ReadVideoFacts(decoder);
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%d/%d", facts.rateNum, facts.rateDen);
+    char frameMs[64];
+    std::snprintf(frameMs, sizeof frameMs, "%.6f", facts.FFrameDuration);
+    // Key, value, and whether the value is a number in JSON. (JSON also
+    // starts with the open result, 1 for a usable video, as it always has.)
+    std::vector<std::tuple<std::string, std::string, bool>> lines = {
+        {"format", decoder.FormatName(), false},
+        {"width", std::to_string(facts.FVideoWidth), true},
+        {"height", std::to_string(facts.FVideoHeight), true},
+        {"rotation", std::to_string(decoder.Orientation().Degrees()), true},
+        {"frame_rate", rate, false},
+        {"frame_duration_ms", frameMs, true},
+        {"frame_count", std::to_string(decoder.CountPictures()), true},
+        {"color_matrix", decoder.ColorMatrixName(), false},
+        {"color_range", decoder.ColorRangeName(), false},
+        {"duration_us", std::to_string(facts.FDuration), true},
+        {"duration", FormatMediaTime(facts.FDuration), false},
+    };
+    // Where the pictures really end (a seek past the end lands there).
+    const std::int64_t last = markAt(decoder, facts.FDuration + 1000000, facts.FFrameDuration);
+    lines.emplace_back("last_picture_us", std::to_string(last), true);
+    lines.emplace_back("last_picture", FormatMediaTime(last), false);
+    if (endsEarly(last, facts)) {
+        warnEndsEarly(last, facts);
+    }
+    if (o.json) {
+        lines.insert(lines.begin(), {"result", std::to_string(static_cast<int>(result)), true});
+        std::string text = "{";
+        for (const auto& [key, value, number] : lines) {
+            text += (text.size() > 1 ? ", " : "") + jsonString(key) + ": " +
+                    (number ? value : jsonString(value));
+        }
+        std::printf("%s}\n", text.c_str());
+    } else {
+        for (const auto& [key, value, number] : lines) {
+            std::printf("%s: %s\n", key.c_str(), value.c_str());
+        }
+    }
+    return 0;
+}
 
 // Opens the video and sets the job up; nothing (reported) when the video
 // cannot be opened. Raises usage errors for settings the video rules out.
@@ -205,6 +229,13 @@ std::unique_ptr<Job> openJob(const CliOptions& o) {
         markAt(job->decoder, o.end.value_or(facts.FDuration + 1000000), facts.FFrameDuration);
     if (gif.FClipEnd < gif.FClipStart) {
         throw cli::UsageError{"--end lies before --start"};
+    }
+    // No picture near the end asked for (at most the stated length): the
+    // file ends before it says it does.
+    if (const std::int64_t asked = std::min(o.end.value_or(facts.FDuration), facts.FDuration);
+        asked - gif.FClipEnd > ClipCutTolerance(facts.FFrameDuration) &&
+        endsEarly(gif.FClipEnd, facts)) {
+        job->cutEnd = asked;
     }
     gif.size = size.options;
     gif.watermark = std::move(watermark);
@@ -261,6 +292,14 @@ int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress)
     return 0;
 }
 
+// A clip that the file's pictures end before, said as a cut the
+// conversion met (unless it has said one already).
+void sayCut(const Job& job, cli::TerminalProgress& progress) {
+    if (job.cutEnd && !progress.ClipCut()) {
+        progress.ShowClipCut(job.gif.FClipEnd, *job.cutEnd);
+    }
+}
+
 // The closing line of a written GIF: a success only where it holds the
 // whole clip (a cut was already warned of, even with -q).
 void sayWritten(const CliOptions& o, const cli::TerminalProgress& progress) {
@@ -298,6 +337,7 @@ int runConvert(const CliOptions& o) {
     if (o.maxSize) {
         const int status = convertToFit(*job, o, progress);
         if (status == 0) {
+            sayCut(*job, progress);
             sayWritten(o, progress);
         }
         return status;
@@ -313,6 +353,7 @@ int runConvert(const CliOptions& o) {
     if (outcome == TConversionOutcome::StartNotReached) {
         return 1; // the sink has said so
     }
+    sayCut(*job, progress);
     sayWritten(o, progress);
     return 0;
 }
