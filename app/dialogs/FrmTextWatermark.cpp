@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <memory>
 
 namespace lumaroll {
 
@@ -313,12 +314,27 @@ bool TFrmTextWatermark::LoadWorkspace() {
     NewWorkspace(workspace->size.width(), workspace->size.height());
     backColor_ = workspace->color;
     setBackground(workspace->size, workspace->transparency);
+    // What the texts cost to draw is bounded whatever the file holds: past
+    // twice the largest picture's worth of inked pixels (a shadow counting
+    // once more), the remaining texts are not loaded.
+    constexpr double kInkBudget = 2.0 * TTextWorkspace::kPixelsMax;
+    const QRectF picture(QPointF(0, 0), QSizeF(workspace->size));
+    double inked = 0;
     TextObject* last = nullptr;
     for (const TTextRecord& record : workspace->texts) {
-        TextObject* text = TextObject::FromRecord(record);
-        ImageEnVect1->scene()->addItem(text);
-        text->setZValue(10);
-        last = text;
+        auto text = std::unique_ptr<TextObject>(TextObject::FromRecord(record));
+        const QRectF ink = text->mapRectToScene(text->InkRect()).intersected(picture);
+        inked += ink.width() * ink.height() * (record.style.shadow ? 2 : 1);
+        if (inked > kInkBudget) {
+            qWarning("Lumaroll: the text workspace holds more than can be drawn quickly; "
+                     "its last %d texts are left out",
+                     static_cast<int>(workspace->texts.size()) -
+                         static_cast<int>(&record - workspace->texts.data()));
+            break;
+        }
+        last = text.get();
+        ImageEnVect1->scene()->addItem(text.release());
+        last->setZValue(10);
     }
     SyncControls();
     if (last != nullptr) {

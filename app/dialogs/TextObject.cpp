@@ -22,9 +22,13 @@ constexpr double kShadowAlpha = 150.0 / 255.0;
 // Softens a shadow's coverage (one byte a pixel): two passes of a 3-tap
 // box blur across and then down, about a 2-pixel radius.
 void SoftenAlpha(QImage& alpha) {
+    // Two passes of a 3-tap box filter across, then down (rows at a time, so
+    // that a large picture is walked in memory order).
     const int w = alpha.width();
     const int h = alpha.height();
-    std::vector<int> line(static_cast<std::size_t>(std::max(w, h)));
+    std::vector<int> line(static_cast<std::size_t>(w));
+    std::vector<std::uint8_t> above(static_cast<std::size_t>(w));
+    std::vector<std::uint8_t> here(static_cast<std::size_t>(w));
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < h; ++y) {
             std::uint8_t* row = alpha.scanLine(y);
@@ -38,16 +42,19 @@ void SoftenAlpha(QImage& alpha) {
                     (left + line[static_cast<std::size_t>(x)] + right) / 3);
             }
         }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y) {
-                line[static_cast<std::size_t>(y)] = alpha.scanLine(y)[x];
+        if (h == 0) {
+            continue;
+        }
+        std::copy_n(alpha.constScanLine(0), w, above.begin());
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* row = alpha.scanLine(y);
+            std::copy_n(row, w, here.begin());
+            const std::uint8_t* below = alpha.constScanLine(std::min(y + 1, h - 1));
+            for (int x = 0; x < w; ++x) {
+                const auto i = static_cast<std::size_t>(x);
+                row[x] = static_cast<std::uint8_t>((above[i] + here[i] + below[x]) / 3);
             }
-            for (int y = 0; y < h; ++y) {
-                const int up = line[static_cast<std::size_t>(std::max(y - 1, 0))];
-                const int down = line[static_cast<std::size_t>(std::min(y + 1, h - 1))];
-                alpha.scanLine(y)[x] =
-                    static_cast<std::uint8_t>((up + line[static_cast<std::size_t>(y)] + down) / 3);
-            }
+            above.swap(here);
         }
     }
 }
@@ -113,6 +120,11 @@ void TextObject::keepLength() {
     }
 }
 
+QRectF TextObject::InkRect() const {
+    return QRectF(QPointF(0, 0), QSizeF(document()->idealWidth(), document()->size().height()))
+        .intersected(boundingRect());
+}
+
 QRectF TextObject::boundingRect() const {
     // Text that overflows its box shows below it, within the largest box.
     const QRectF text = QGraphicsTextItem::boundingRect();
@@ -127,7 +139,11 @@ void TextObject::paintShadow(QPainter* painter, const QStyleOptionGraphicsItem* 
     // pixels: what the shadow costs is bounded by the visible area.
     const QRectF exposed = option->exposedRect.isEmpty() ? boundingRect() : option->exposedRect;
     const QTransform toDevice = painter->worldTransform();
-    QRect area = toDevice.mapRect(exposed.intersected(boundingRect()))
+    // Only where there is text: a short text in a large box costs little.
+    const QRectF ink =
+        QRectF(QPointF(0, 0), QSizeF(document()->idealWidth(), document()->size().height()))
+            .intersected(boundingRect());
+    QRect area = toDevice.mapRect(exposed.intersected(ink))
                      .toAlignedRect()
                      .adjusted(-kShadowMargin, -kShadowMargin, kShadowMargin, kShadowMargin);
     if (painter->device() != nullptr) {

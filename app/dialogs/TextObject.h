@@ -29,6 +29,10 @@ public:
     TTextRecord Record() const;
     static TextObject* FromRecord(const TTextRecord& record);
 
+    // Where the text has ink (its laid-out lines, within the box's reach),
+    // in its own coordinates: what painting it, and its shadow, costs.
+    QRectF InkRect() const;
+
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

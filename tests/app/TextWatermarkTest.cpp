@@ -77,6 +77,9 @@ private slots:
             {"a long word at 500 pt", QString(100000, 'x'), 500, 10, 0, 1},
             {"Hello world x 2000, 200 x 50", QString("Hello world ").repeated(2000), 26, 200, 0, 1},
             {"1000 texts at 200 pt", QString("Hello"), 200, 400, 0, 1000},
+            // Every text at every limit: what is drawn is bounded in all
+            // (it took a quarter of an hour).
+            {"1000 texts at every limit", QString(2000, 'W'), 500, 5000, 450, 1000},
         };
         for (const Case& c : cases) {
             QJsonArray texts;
@@ -122,6 +125,8 @@ private slots:
             qInfo("%s: %ld MiB more at the peak, %lld ms", c.name, grownMiB,
                   static_cast<long long>(clock.elapsed()));
             QVERIFY2(grownMiB < kBoundMiB, c.name);
+            // Far above what it takes (well under a second), far below a hang.
+            QVERIFY2(clock.elapsed() < 20000, c.name);
         }
     }
 
