@@ -1,6 +1,9 @@
 #include "convert/prepare/WatermarkOverlay.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 
 namespace lumaroll {
 
@@ -28,6 +31,49 @@ void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y) 
             }
         }
     }
+}
+
+RgbaImage ShrinkWatermark(const RgbaImage& watermark, double factor) {
+    factor = std::clamp(factor, 0.0, 1.0);
+    RgbaImage out;
+    out.resize(std::max(1, static_cast<int>(std::lround(watermark.width * factor))),
+               std::max(1, static_cast<int>(std::lround(watermark.height * factor))));
+    if (watermark.width <= 0 || watermark.height <= 0) {
+        return out;
+    }
+    // Source pixels [x0, x1) x [y0, y1) make the output pixel (x, y).
+    const auto span = [](int i, int outSide, int inSide) {
+        const int from = static_cast<int>(static_cast<long long>(i) * inSide / outSide);
+        const int to = static_cast<int>(static_cast<long long>(i + 1) * inSide / outSide);
+        return std::make_pair(from, std::max(to, from + 1));
+    };
+    for (int y = 0; y < out.height; ++y) {
+        const auto [y0, y1] = span(y, out.height, watermark.height);
+        for (int x = 0; x < out.width; ++x) {
+            const auto [x0, x1] = span(x, out.width, watermark.width);
+            std::uint64_t r = 0;
+            std::uint64_t g = 0;
+            std::uint64_t b = 0;
+            std::uint64_t a = 0;
+            for (int sy = y0; sy < y1; ++sy) {
+                const std::uint8_t* p = watermark.row(sy) + static_cast<std::size_t>(x0) * 4;
+                for (int sx = x0; sx < x1; ++sx, p += 4) {
+                    r += std::uint64_t{p[0]} * p[3];
+                    g += std::uint64_t{p[1]} * p[3];
+                    b += std::uint64_t{p[2]} * p[3];
+                    a += p[3];
+                }
+            }
+            const auto count =
+                static_cast<std::uint64_t>(x1 - x0) * static_cast<std::uint64_t>(y1 - y0);
+            std::uint8_t* q = out.row(y) + static_cast<std::size_t>(x) * 4;
+            q[0] = static_cast<std::uint8_t>(a > 0 ? (r + a / 2) / a : 0);
+            q[1] = static_cast<std::uint8_t>(a > 0 ? (g + a / 2) / a : 0);
+            q[2] = static_cast<std::uint8_t>(a > 0 ? (b + a / 2) / a : 0);
+            q[3] = static_cast<std::uint8_t>((a + count / 2) / count);
+        }
+    }
+    return out;
 }
 
 } // namespace lumaroll

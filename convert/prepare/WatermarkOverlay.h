@@ -10,6 +10,11 @@ namespace lumaroll {
 // watermark of 2 pixels or less on either side is no watermark.
 void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y);
 
+// The watermark made factor (0 ... 1] times as large on each side, each new
+// pixel the average of those it covers (weighed by their alpha, so that
+// transparent pixels lend no colour); at least 1 x 1.
+RgbaImage ShrinkWatermark(const RgbaImage& watermark, double factor);
+
 // The one rule of whether a picture is a watermark at all: more than 2
 // pixels on both sides. The window, its settings and the conversion ask it.
 inline bool WatermarkPresent(const RgbaImage& watermark) {

@@ -5,12 +5,22 @@
 #include "convert/run/GifOptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace lumaroll {
 
 bool TGifJob::HasWatermark() const {
     return watermark != nullptr && WatermarkPresent(*watermark);
+}
+
+void TGifJob::ShrinkWatermarkWithFrame(double factor) {
+    if (!HasWatermark() || factor >= 1.0) {
+        return;
+    }
+    FWMPosX = static_cast<int>(std::lround(FWMPosX * factor));
+    FWMPosY = static_cast<int>(std::lround(FWMPosY * factor));
+    watermark = std::make_shared<const RgbaImage>(ShrinkWatermark(*watermark, factor));
 }
 
 void TGifJob::Normalize() {

@@ -54,6 +54,10 @@ struct TGifJob {
     // Keeps every option in its range (see GifOptions.h) and the size
     // options consistent with the video, where its size is known.
     void Normalize();
+    // The frame is made factor (0 ... 1] times as large (a size limit's
+    // fit): the watermark's place and size follow it, so that it stays
+    // where it was on the picture.
+    void ShrinkWatermarkWithFrame(double factor);
     // Whether two jobs make the same GIF: how they run and the size limit
     // of a save aside, and watermarks compared by their pixels.
     bool SameGif(const TGifJob& other) const;

@@ -24,10 +24,11 @@ constexpr double kAim = 0.93;
 // settings (see larger), where the job's own leave room.
 constexpr double kFill = 0.85;
 
-// The job at another scale; a custom size shrinks with the frame.
-TGifJob atScale(const TGifJob& job, const TSizeOptions& original, int scale) {
-    TSizeOptions size = original;
-    const double f = static_cast<double>(scale) / original.scale;
+// The job at another scale of the original's frame; a custom size and the
+// watermark's place and size shrink with the frame.
+TGifJob atScale(const TGifJob& job, const TGifJob& original, int scale) {
+    TSizeOptions size = original.size;
+    const double f = static_cast<double>(scale) / original.size.scale;
     size.scale = scale;
     if (size.custom) {
         size.width = std::max(kSizeMin, static_cast<int>(size.width * f));
@@ -37,6 +38,14 @@ TGifJob atScale(const TGifJob& job, const TSizeOptions& original, int scale) {
     }
     TGifJob out = job;
     out.size = ApplySizeRule(job.videoWidth, job.videoHeight, size).options;
+    out.watermark = original.watermark;
+    out.FWMPosX = original.FWMPosX;
+    out.FWMPosY = original.FWMPosY;
+    // By the width the size rule gave, which may differ a little from f.
+    const TSizeState before = ApplySizeRule(job.videoWidth, job.videoHeight, original.size);
+    const double exact =
+        before.options.width > 0 ? static_cast<double>(out.size.width) / before.options.width : f;
+    out.ShrinkWatermarkWithFrame(exact);
     return out;
 }
 
@@ -156,7 +165,7 @@ private:
                 if (scale < scaleFloor_) {
                     continue; // does not fit at any scale the fit may take
                 }
-                settings = atScale(settings, original_.size,
+                settings = atScale(settings, original_,
                                    std::min(original_.size.scale, static_cast<int>(scale)));
                 candidates.push_back({settings, measure_->QualityBound(settings)});
             }
@@ -209,7 +218,7 @@ private:
     // How a sample's bytes follow the scale: bytes ~ scale^exponent_.
     void measureExponent() {
         const int half = std::max(scaleFloor_, original_.size.scale / 2);
-        const TGifJob smaller = atScale(original_, original_.size, half);
+        const TGifJob smaller = atScale(original_, original_, half);
         if (smaller.size.scale >= original_.size.scale) {
             return;
         }
@@ -226,12 +235,12 @@ private:
     TGifJob rescaled(const TGifJob& job, double ratio) const {
         const double s = job.size.scale * std::pow(ratio, 1.0 / exponent_);
         const int scale = std::clamp(static_cast<int>(s), scaleFloor_, original_.size.scale);
-        return atScale(job, original_.size, scale);
+        return atScale(job, original_, scale);
     }
 
     // The smallest settings the fit takes.
     TGifJob smallest() const {
-        TGifJob job = atScale(original_, original_.size, scaleFloor_);
+        TGifJob job = atScale(original_, original_, scaleFloor_);
         job.colors = std::min(original_.colors, kFitColorsMin);
         job.samplingStep = kSamplingStepMax;
         return job;
@@ -246,7 +255,7 @@ private:
                                   static_cast<double>(std::max<std::int64_t>(size, 1)));
         if (scaled.size.scale <= current.size.scale && current.size.scale < original_.size.scale) {
             // The aim lies within one percent of scale: the next one up.
-            scaled = atScale(current, original_.size, current.size.scale + 1);
+            scaled = atScale(current, original_, current.size.scale + 1);
         }
         if (scaled.size.scale > current.size.scale) {
             return scaled;
@@ -319,7 +328,7 @@ private:
         if (params.size.scale > scaleFloor_) {
             TGifJob next = rescaled(params, ratio);
             if (next.size.scale >= params.size.scale) {
-                next = atScale(params, original_.size, params.size.scale - 1);
+                next = atScale(params, original_, params.size.scale - 1);
             }
             if (next.size.scale < params.size.scale) {
                 return next;

@@ -153,6 +153,46 @@ TEST_F(SizeFit, FillsTheLimitWithTheBestPictureThatFits) {
     }
 }
 
+TEST_F(SizeFit, TheWatermarkFollowsTheFrameItIsShrunkWith) {
+    // A green watermark on the right of a panning picture; the fit lowers
+    // the scale, and the watermark shrinks and moves with the frame instead
+    // of falling outside it.
+    TGifJob job = chosenJob();
+    RgbaImage mark;
+    mark.resize(40, 24);
+    for (std::size_t i = 0; i < mark.byteCount(); i += 4) {
+        mark.pixels[i + 1] = 255;
+        mark.pixels[i + 3] = 255;
+    }
+    job.watermark = std::make_shared<const RgbaImage>(mark);
+    job.FWMPosX = 140;
+    job.FWMPosY = 70;
+    job.maxBytes = convertedSize(Motion::Pan, job) * 3 / 10;
+    const std::string file = (dir_ / "marked.gif").string();
+    MotionSource source(Motion::Pan);
+    test::StopSink sink;
+    const TSizeFit fit = FitGifToSize(source, job, file, sink);
+    ASSERT_EQ(fit.outcome, TFitOutcome::Fitted);
+    ASSERT_LT(fit.job.size.scale, 80) << fit.chosen;
+    std::ifstream in(file, std::ios::binary);
+    const test::GiflibResult gif = test::decodeWithGiflib({std::istreambuf_iterator<char>(in), {}});
+    ASSERT_TRUE(gif.ok) << gif.error;
+    const double f = static_cast<double>(gif.canvasWidth) / kWidth;
+    const auto shown = test::composeFrames(gif);
+    for (const auto& picture : shown) {
+        // The middle of where the watermark lies at this scale, and a pixel
+        // of the picture well left of it.
+        const auto at = [&](double x, double y) {
+            return picture[static_cast<std::size_t>(static_cast<int>(y * f) * gif.canvasWidth +
+                                                    static_cast<int>(x * f))];
+        };
+        const std::uint32_t middle = at(160, 82);
+        EXPECT_GE((middle >> 8) & 0xFF, 200u) << std::hex << middle;
+        EXPECT_LE(middle & 0xFF, 60u) << std::hex << middle;
+        EXPECT_NE(at(20, 20), middle);
+    }
+}
+
 TEST_F(SizeFit, NothingThatFitsWritesNothing) {
     TGifJob job = chosenJob();
     job.maxBytes = 300;
