@@ -406,6 +406,8 @@ void TFrmLumaroll::DrawClipLabels() {
                                     : notSet);
     BtnGoToStart->setEnabled(FClip.HasStart());
     BtnGoToEnd->setEnabled(FClip.HasEnd());
+    // The marks are part of the GIF: the preview's figures follow them.
+    RenderPreviewNow();
 }
 
 void TFrmLumaroll::BtnSetStartClick() {

@@ -118,6 +118,23 @@ private slots:
         f.ClosePreview();
     }
 
+    // A new mark is a new clip: its figures follow at once, not with the
+    // next change.
+    void estimateFollowsTheMarks() {
+        Window w = window();
+        QVERIFY(w.marked);
+        TFrmLumaroll& f = *w.frm;
+        TGifResultPanel& panel = openPanel(f);
+        QTRY_VERIFY_WITH_TIMEOUT(panel.LabelEstimate->text().contains(" frames, 6.0 s"), 20000);
+        f.TrackBarPlay->setValue(f.TrackBarPlay->maximum() / 4); // 2 s
+        QVERIFY(QTest::qWaitFor([&] { return f.CurrentTime() == 2000000; }, 5000));
+        QTest::qWait(3000); // the player settled: nothing else renders the preview
+        QVERIFY(panel.LabelEstimate->text().contains(" frames, 6.0 s"));
+        f.BtnSetEndClick();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.LabelEstimate->text().contains(" frames, 2.0 s"), 20000);
+        f.ClosePreview();
+    }
+
     // Without a clip the panel says what is missing, and Play GIF says it again.
     void withoutMarksThePanelSaysWhatIsMissing() {
         const QString folder = QString("program%1").arg(++folders_);
