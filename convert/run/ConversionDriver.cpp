@@ -35,26 +35,40 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
     // About how many frames the GIF gets: the clip's pictures at the
     // video's rate, one in every sampling step, and the last.
     const double pictureUs = std::max(job.FFrameDuration, 1.0) * 1000;
-    const auto framesAbout = static_cast<std::int64_t>(
+    const auto forward = static_cast<std::int64_t>(
         static_cast<double>(job.FClipEnd - base) / pictureUs / std::max(job.samplingStep, 1) + 1);
+    // Ping-pong sends them back again, without the turning frames twice:
+    // the way back is a second stretch of the bar, as long as the first.
+    const std::int64_t back =
+        job.pingPong ? std::max<std::int64_t>(forward - (job.loop ? 2 : 1), 0) : 0;
+    const std::int64_t span = job.FClipEnd - base + 1;
     TProgressReport progress{.phase = ProgressCaption::Processing,
                              .position = 0,
-                             .total = job.FClipEnd - base + 1,
+                             .total = back > 0 ? 2 * span : span,
                              .cancellable = true,
-                             .framesTotal = framesAbout};
+                             .framesTotal = forward + back};
     ReportOrStop(sink, progress);
     progress.total = 0;
     // While the pipeline waits, the last report is repeated: the window
     // stays alive and Cancel is heard.
     TPipelineSetup setup = job.PipelineSetup();
     setup.keepAlive = [&sink, &progress] { ReportOrStop(sink, progress); };
+    std::int64_t sentBack = 0;
+    setup.sentBack = [&sink, &progress, &sentBack, span, back] {
+        ++progress.frames;
+        progress.framesTotal = std::max(progress.framesTotal, progress.frames);
+        ++sentBack;
+        progress.position =
+            span + span * std::min(sentBack, back) / std::max<std::int64_t>(back, 1);
+        ReportOrStop(sink, progress);
+    };
     TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
     WalkClip(
         source, job.WalkSetup(),
         [&pipeline, &progress](BgraImage frame, std::uint16_t delay, bool last) {
-            pipeline.Add(std::move(frame), delay, last);
             ++progress.frames;
             progress.framesTotal = std::max(progress.framesTotal, progress.frames);
+            pipeline.Add(std::move(frame), delay, last);
         },
         [&](std::int64_t time) {
             progress.position = std::max<std::int64_t>(time - base, 0);

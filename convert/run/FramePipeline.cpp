@@ -159,6 +159,9 @@ void TFramePipeline::addWayBack() {
                     return c;
                 }),
                 delay, added_, last, false});
+        if (setup_.sentBack) {
+            setup_.sentBack();
+        }
     }
     recorded_.Clear();
 }

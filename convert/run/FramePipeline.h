@@ -36,6 +36,9 @@ struct TPipelineSetup {
     // Called whenever the pipeline waits (at least every 20 ms), so that a
     // window stays alive; it may throw to stop the run.
     std::function<void()> keepAlive;
+    // Called for each frame ping-pong sends back (they come after the clip's
+    // last one, all at once), so that progress can count them; it may throw.
+    std::function<void()> sentBack;
 };
 
 // Turns the frames of a clip into the GIF file as they come: each frame is

@@ -81,7 +81,8 @@ TPipelineSetup TGifJob::PipelineSetup() const {
             .pingPong = pingPong,
             .endPause = endPause,
             .shareTables = true,
-            .keepAlive = {}};
+            .keepAlive = {},
+            .sentBack = {}};
 }
 
 } // namespace lumaroll

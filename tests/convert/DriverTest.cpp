@@ -160,6 +160,51 @@ TEST_F(Driver, PingPongGoesBackWithoutTheTurningFramesTwiceAndTheEndPauseHoldsTh
     }
 }
 
+TEST_F(Driver, PingPongProgressCountsTheWayBack) {
+    // The frames sent back are counted in the totals from the start, and the
+    // bar moves on while they go: it never runs back nor fills early.
+    class Recording : public Sink {
+    public:
+        bool Report(const TProgressReport& report) override {
+            if (report.phase == ProgressCaption::Processing) {
+                if (report.total > 0) {
+                    total = report.total;
+                }
+                reports.push_back(report);
+            }
+            return Sink::Report(report);
+        }
+        std::int64_t total = 0;
+        std::vector<TProgressReport> reports;
+    };
+    for (const bool loop : {true, false}) {
+        SyntheticFrameSource source(SyntheticFrameSource::Regular(10, 40000));
+        Recording sink;
+        const Result run = convert(source, 0, 9 * 40000, 1, 100, &sink, [loop](TGifJob& job) {
+            job.pingPong = true;
+            job.loop = loop;
+        });
+        ASSERT_EQ(run.outcome, TConversionOutcome::Written);
+        const auto frames = static_cast<std::int64_t>(run.delays.size());
+        EXPECT_EQ(frames, loop ? 18 : 19);
+        ASSERT_FALSE(sink.reports.empty());
+        EXPECT_EQ(sink.reports.front().framesTotal, frames) << loop;
+        EXPECT_EQ(sink.reports.back().frames, frames) << loop;
+        EXPECT_EQ(sink.reports.back().position, sink.total) << loop;
+        for (std::size_t i = 1; i < sink.reports.size(); ++i) {
+            EXPECT_GE(sink.reports[i].position, sink.reports[i - 1].position) << i;
+            EXPECT_GE(sink.reports[i].frames, sink.reports[i - 1].frames) << i;
+            EXPECT_LE(sink.reports[i].frames, sink.reports[i].framesTotal) << i;
+        }
+        // Halfway through the frames, about halfway along the bar.
+        for (const TProgressReport& r : sink.reports) {
+            if (r.frames == frames / 2) {
+                EXPECT_LT(r.position, sink.total * 3 / 4) << loop;
+            }
+        }
+    }
+}
+
 TEST_F(Driver, DelaysFollowTheMediaAtEveryRate) {
     // Fast, slow, sped-up and irregular sources: no delay below 2
     // hundredths, and the GIF lasts as long as the clip (scaled by the
