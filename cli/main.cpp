@@ -153,7 +153,7 @@ int runInfo(const CliOptions& o) {
         if (o.json) {
             std::printf("{\"result\": %d}\n", static_cast<int>(result));
         }
-        std::fprintf(stderr, "%s\n", OpenResultText(result));
+        std::fprintf(stderr, "%s\n%s\n", OpenResultText(result), o.video.c_str());
         return 1;
     }
     const TVideoFacts facts = ReadVideoFacts(decoder);
@@ -204,7 +204,7 @@ int runInfo(const CliOptions& o) {
 std::unique_ptr<Job> openJob(const CliOptions& o) {
     auto job = std::make_unique<Job>();
     if (const OpenResult result = OpenVideoFile(job->decoder, o.video); result != OpenUsable) {
-        std::fprintf(stderr, "%s\n", OpenResultText(result));
+        std::fprintf(stderr, "%s\n%s\n", OpenResultText(result), o.video.c_str());
         return nullptr;
     }
     job->facts = ReadVideoFacts(job->decoder);

@@ -126,6 +126,12 @@ TEST_F(Cli, Info) {
     const Result pipe = cli("info '" + dir.file("pipe.mp4") + "'");
     EXPECT_EQ(pipe.status, 1) << "returns at once instead of waiting on the pipe";
     EXPECT_NE(pipe.err.find("not a regular file"), std::string::npos) << pipe.err;
+    // A refusal names the file it is about.
+    const Result missing =
+        cli("convert '" + dir.file("gone.mp4") + "' -o '" + dir.file("o.gif") + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("It does not exist.\n" + dir.file("gone.mp4")), std::string::npos)
+        << missing.err;
 }
 
 TEST_F(Cli, Convert) {
