@@ -3,7 +3,6 @@
 #include "app/main/TerminationSignals.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QTimer>
 #include <csignal>
 
@@ -26,7 +25,9 @@ int main(int argc, char** argv) {
     });
     window.show();
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1 && QFileInfo::exists(args.at(1))) {
+    if (args.size() > 1) {
+        // A name that is no usable video is refused in words, as from the
+        // Open dialog (a missing file too).
         const QString& video = args.at(1);
         QTimer::singleShot(0, &window, [&window, video] { window.LoadVideo(video); });
     }
