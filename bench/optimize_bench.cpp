@@ -1,8 +1,8 @@
 // What the optimizer saves on a real clip: 10 s at 320 px wide, 64 colours,
 // every frame; bytes of the GIF before and after optimizing, and the time.
 #include "convert/prepare/FramePreparer.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/run/ConversionDriver.h"
-#include "convert/size/SizeRule.h"
 #include "gif/codec/MemoryStream.h"
 #include "gif/document/GIFGraphicControlExtension.h"
 #include "gif/document/GIFImage.h"

@@ -1,7 +1,7 @@
 #include "CliOptions.h"
 
+#include "convert/prepare/SizeRule.h"
 #include "convert/run/GifOptions.h"
-#include "convert/size/SizeRule.h"
 #include "video/MediaTime.h"
 
 #include <algorithm>
@@ -242,6 +242,7 @@ Options of convert (and estimate, but for -o and --max-size):
   --colors C           4, 8, 16, 32, 64, 128 or 256 colors (default {colors})
   --loop, --no-loop    repeat for ever, or play once (default: loop)
   --ping-pong          play the clip forward, then backward (the turning frames once)
+  --reverse            play the clip backwards (with --ping-pong: backwards, then forward)
   --end-pause N        hold the last frame N hundredths of a second longer, 0 ... {endPauseMax}
   --watermark PNG      lay a picture (with its alpha) over every frame
   --wm-pos X,Y         the watermark's top-left corner in GIF pixels (default 0,0)

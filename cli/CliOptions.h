@@ -17,7 +17,7 @@ struct CliOptions {
     std::optional<std::int64_t> start; // microseconds
     std::optional<std::int64_t> end;
     // The options the job's table names (--scale, --speed, --sample,
-    // --colors, --loop, --lossy, --ping-pong, --end-pause), in the job's units.
+    // --colors, --loop, --lossy, --ping-pong, --reverse, --end-pause), in the job's units.
     TGifJob gif;
     bool customSize = false;
     int width = 0;

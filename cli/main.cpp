@@ -1,13 +1,14 @@
 // lumaroll-cli: the conversion without the window, for scripts and batches.
 #include "CliOptions.h"
 #include "TerminalProgress.h"
+#include "convert/jobs/SaveCheck.h"
+#include "convert/jobs/SaveGif.h"
 #include "convert/output/AtomicFile.h"
 #include "convert/output/GifTarget.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/run/ConversionDriver.h"
-#include "convert/size/SaveCheck.h"
 #include "convert/size/SizeEstimate.h"
 #include "convert/size/SizeFit.h"
-#include "convert/size/SizeRule.h"
 #include "picture/WatermarkPicture.h"
 #include "video/DecoderFrameSource.h"
 #include "video/MediaTime.h"
@@ -243,53 +244,22 @@ std::unique_ptr<Job> openJob(const CliOptions& o) {
     gif.FWMPosY = o.wmY;
     gif.maxBytes = o.maxSize.value_or(0);
     gif.threads = o.threads;
+    gif.Normalize();
     return job;
 }
 
-// The size warning's lines, as notes.
-void printSizeNotes(const Job& job) {
-    const TGifJob& params = job.gif;
-    const std::int64_t estimate = EstimateGifFrames(params.FClipStart, params.FClipEnd,
-                                                    params.FFrameDuration, params.samplingStep);
-    const TMemoryCheck memory{EstimateConversionMemory(params), MachineMemory()};
-    std::string warning = SizeWarning(estimate, params.size.width, params.size.height,
-                                      kDefaultMaxFrameCountAsk, kDefaultMaxWHAsk, {}, memory);
-    if (!warning.empty()) {
-        // The closing question is for the window; here the lines are notes.
-        warning.erase(warning.rfind("\r\n") + 2);
-        for (std::size_t at; (at = warning.find("\r\n")) != std::string::npos;) {
-            std::fprintf(stderr, "note: %s\n", warning.substr(0, at).c_str());
-            warning.erase(0, at + 2);
-        }
+// What the checks before a save found, as notes.
+void printSizeNotes(const TSaveFindings& findings) {
+    for (const std::string& line : SaveFindingLines(findings)) {
+        std::fprintf(stderr, "note: %s\n", line.c_str());
     }
 }
 
-// convert --max-size: the GIF made to fit, then written.
-int convertToFit(Job& job, const CliOptions& o, cli::TerminalProgress& progress) {
-    TDecoderFrameSource source(job.decoder, job.facts.FFrameDuration);
-    const auto note = [&o, &progress](const std::string& line) {
-        if (!o.quiet) {
-            progress.Finish();
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
-    };
-    const TSizeFit fit = FitGifToSize(source, job.gif, o.output, progress, note);
-    progress.Finish();
-    if (fit.outcome != TFitOutcome::Fitted) {
-        if (fit.outcome == TFitOutcome::NoFit) {
-            std::fprintf(stderr,
-                         "Even the smallest settings make a GIF larger than %s; nothing was "
-                         "written.\n",
-                         SizeText(*o.maxSize).c_str());
-        } else if (progress.Interrupted()) {
-            std::fprintf(stderr, "Cancelled.\n");
-        }
-        return 1;
-    }
+// What a fit chose, said after the GIF was written.
+void sayFit(const TSizeFit& fit, const CliOptions& o) {
     const std::string quality = fit.quality ? ", expected " + QualityText(*fit.quality) : "";
     std::fprintf(stderr, "Chosen to fit %s: %s (%s)%s.\n", SizeText(*o.maxSize).c_str(),
                  fit.chosen.c_str(), SizeText(fit.bytes).c_str(), quality.c_str());
-    return 0;
 }
 
 // A clip that the file's pictures end before, said as a cut the
@@ -313,16 +283,14 @@ void sayWritten(const CliOptions& o, const cli::TerminalProgress& progress) {
 
 // True (and said) when the conversion needs more memory than the machine
 // has: it would only end in swapping or the kernel's out-of-memory killer.
-bool exceedsMemory(const Job& job) {
-    const std::int64_t needed = EstimateConversionMemory(job.gif);
-    const std::int64_t machine = MachineMemory();
-    if (machine <= 0 || needed <= machine) {
+bool exceedsMemory(const TSaveFindings& findings, std::int64_t machine) {
+    if (!findings.tooMuchMemory) {
         return false;
     }
     std::fprintf(stderr,
                  "This GIF would take about %lld MB of memory while it is made, more than this "
                  "computer has (%lld MB); nothing was written.\n",
-                 static_cast<long long>((needed + (1 << 20) - 1) >> 20),
+                 static_cast<long long>((findings.memoryBytes + (1 << 20) - 1) >> 20),
                  static_cast<long long>(machine >> 20));
     return true;
 }
@@ -330,28 +298,45 @@ bool exceedsMemory(const Job& job) {
 int runConvert(const CliOptions& o) {
     RequireGifTarget(o.video, o.output, o.watermark);
     const std::unique_ptr<Job> job = openJob(o);
-    if (!job || exceedsMemory(*job)) {
+    if (!job) {
+        return 1;
+    }
+    const std::int64_t machine = MachineMemory();
+    const TSaveFindings findings = CheckBeforeSave(
+        job->gif, {.maxFrames = kDefaultMaxFrameCountAsk, .maxSide = kDefaultMaxWHAsk}, machine);
+    if (exceedsMemory(findings, machine)) {
         return 1;
     }
     cli::TerminalProgress progress(o.quiet);
-    if (o.maxSize) {
-        const int status = convertToFit(*job, o, progress);
-        if (status == 0) {
-            sayCut(*job, progress);
-            sayWritten(o, progress);
-        }
-        return status;
+    if (!o.maxSize) {
+        printSizeNotes(findings);
     }
-    printSizeNotes(*job);
+    const auto note = [&o, &progress](const std::string& line) {
+        if (!o.quiet) {
+            progress.Finish();
+            std::fprintf(stderr, "%s\n", line.c_str());
+        }
+    };
     TDecoderFrameSource source(job->decoder, job->facts.FFrameDuration);
-    const TConversionOutcome outcome = ConvertClipToGif(source, job->gif, o.output, progress);
+    const TSaveResult saved = SaveGif(source, job->gif, o.output, progress, note);
     progress.Finish();
-    if (outcome == TConversionOutcome::Cancelled) {
+    switch (saved.outcome) {
+    case TSaveOutcome::Written:
+        break;
+    case TSaveOutcome::Cancelled:
         std::fprintf(stderr, "Cancelled.\n");
         return 1;
-    }
-    if (outcome == TConversionOutcome::StartNotReached) {
+    case TSaveOutcome::NoFit:
+        std::fprintf(stderr,
+                     "Even the smallest settings make a GIF larger than %s; nothing was "
+                     "written.\n",
+                     SizeText(*o.maxSize).c_str());
+        return 1;
+    case TSaveOutcome::StartNotReached:
         return 1; // the sink has said so
+    }
+    if (saved.fit) {
+        sayFit(*saved.fit, o);
     }
     sayCut(*job, progress);
     sayWritten(o, progress);

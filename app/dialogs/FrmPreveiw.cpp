@@ -3,9 +3,8 @@
 #include "app/dialogs/Pictures.h"
 #include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
-#include "convert/prepare/FrameScaler.h"
-#include "convert/run/FramePipeline.h"
-#include "gif/codec/MemoryStream.h"
+#include "convert/jobs/PreviewFrame.h"
+#include "convert/prepare/SizeRule.h"
 #include "widgets/LayerView.h"
 
 #include <QCloseEvent>
@@ -122,21 +121,9 @@ TFrmPreveiw::TFrmPreveiw(const BgraImage& frame, const TPreviewWindowSetup& setu
 }
 
 QImage FirstGifFrame(const BgraImage& picture, const TGifJob& job) {
-    if (picture.width <= 0 || picture.height <= 0) {
-        return {};
-    }
-    MemoryStream out;
-    {
-        // One picture, so one worker and no way back; the rest as Save has it.
-        TPipelineSetup setup = job.PipelineSetup();
-        setup.threads = 1;
-        setup.pingPong = false;
-        TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
-        pipeline.Add(BgraImage(picture), 10, true);
-        pipeline.Finish();
-    }
-    const std::vector<std::uint8_t>& bytes = out.bytes();
-    return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "GIF");
+    const std::vector<std::uint8_t> bytes = PreviewFrameGif(picture, job);
+    return bytes.empty() ? QImage()
+                         : QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "GIF");
 }
 
 void TFrmPreveiw::placeBeside() {
@@ -231,8 +218,8 @@ void TFrmPreveiw::Render(const TGifJob& job) {
         return; // no frame on show yet
     }
     // Layer 0: the scaled frame, faint, hatched where the GIF leaves it out.
-    QImage scaled = ToQImage(FFrame).scaled(FrameScaler::ResizedSide(FFrame.width, s.scale),
-                                            FrameScaler::ResizedSide(FFrame.height, s.scale),
+    QImage scaled = ToQImage(FFrame).scaled(ResizedSide(FFrame.width, s.scale),
+                                            ResizedSide(FFrame.height, s.scale),
                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPoint gifPlace(0, 0);
     if (!s.stretch) {

@@ -31,7 +31,7 @@ struct TPreviewWindowSetup {
     // The watermark was dragged to (x, y), in GIF pixels.
     std::function<void(int x, int y)> watermarkMoved;
     // The estimate, Play GIF, Save this and the size limit (request,
-    // saveBytes, maxSizeMB, maxSizeChanged; showFrame is the window's own).
+    // saveBytes, maxBytes, maxBytesChanged; showFrame is the window's own).
     TGifResultSetup result;
 };
 

@@ -4,7 +4,7 @@
 #include "app/dialogs/UserDialogs.h"
 #include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
-#include "convert/prepare/FrameScaler.h"
+#include "convert/jobs/PreviewFrame.h"
 #include "convert/prepare/WatermarkOverlay.h"
 #include "picture/WatermarkPicture.h"
 #include "widgets/Controls.h"
@@ -201,10 +201,7 @@ std::optional<TWatermarkChoice> RunWatermarkDialog(QWidget* parent, TUserDialogs
     TFrmWaterMark dialog(parent, dialogs, messages, setup);
     // Layer 0: the frame as the GIF sizes and cuts it, before its colours are reduced.
     if (setup.frame != nullptr && setup.frame->width > 0 && setup.frame->height > 0) {
-        RgbImage gifFrame;
-        const TSizeOptions& s = setup.size;
-        ScaleAndCropFrame(*setup.frame, gifFrame, s.stretch, s.scale, s.width, s.height, s.x, s.y);
-        dialog.VectWM->SetLayerPicture(0, ToQImage(gifFrame));
+        dialog.VectWM->SetLayerPicture(0, ToQImage(SizedFrame(*setup.frame, setup.size)));
     } else {
         QImage blank(setup.size.width, setup.size.height, QImage::Format_RGB32);
         blank.fill(Qt::black);

@@ -2,7 +2,7 @@
 
 #include "app/settings/Messages.h"
 #include "convert/prepare/RgbImage.h"
-#include "convert/size/SizeRule.h"
+#include "convert/prepare/SizeRule.h"
 #include "video/BgraImage.h"
 
 #include <QDialog>

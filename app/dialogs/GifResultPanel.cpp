@@ -1,6 +1,6 @@
 #include "app/dialogs/GifResultPanel.h"
 
-#include "convert/run/Defaults.h"
+#include "convert/options/Defaults.h"
 #include "convert/size/SizeFit.h"
 
 #include <QBuffer>
@@ -61,7 +61,8 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     SpinMaxSize->setSingleStep(0.5);
     SpinMaxSize->setSuffix(" MB");
     SpinMaxSize->setSpecialValueText("Off");
-    SpinMaxSize->setValue(setup_.maxSizeMB);
+    // Shown in megabytes, to the kilobyte the settings keep.
+    SpinMaxSize->setValue(static_cast<double>(setup_.maxBytes) / 1e6);
     SpinMaxSize->setToolTip("Save makes the GIF at most this large: a smaller scale, then fewer "
                             "colors, then fewer frames");
     LabelLossy = new QLabel("Smaller file", this);
@@ -124,8 +125,8 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
         }
     });
     connect(SpinMaxSize, &QDoubleSpinBox::valueChanged, this, [this](double value) {
-        if (setup_.maxSizeChanged) {
-            setup_.maxSizeChanged(value);
+        if (setup_.maxBytesChanged) {
+            setup_.maxBytesChanged(std::llround(value * 1000) * 1000);
         }
     });
 }

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "convert/run/BackgroundJob.h"
+#include "convert/jobs/BackgroundJob.h"
 
 #include <QByteArray>
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,8 +28,8 @@ struct TGifResultSetup {
     std::function<void(const std::vector<std::uint8_t>& bytes)> saveBytes;
     // A frame of the playing GIF to show; an empty picture: the GIF stopped.
     std::function<void(const QImage& frame)> showFrame;
-    double maxSizeMB = 0; // 0: no limit
-    std::function<void(double)> maxSizeChanged;
+    std::int64_t maxBytes = 0; // the size limit; 0: none
+    std::function<void(std::int64_t bytes)> maxBytesChanged;
     int lossy = 0; // the smaller-file mode's level; 0: off
     std::function<void(int)> lossyChanged;
 };

@@ -53,20 +53,6 @@ QImage ToQImage(const RgbaImage& picture) {
     return wrap(picture, QImage::Format_RGBA8888).copy();
 }
 
-QImage ToQImage(const IndexedPicture& picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint8_t* index =
-            picture.indices.data() + static_cast<std::size_t>(y) * picture.width;
-        for (int x = 0; x < picture.width; ++x) {
-            const Rgb& c = picture.palette[index[x]];
-            line[x] = qRgb(c.red, c.green, c.blue);
-        }
-    }
-    return image;
-}
-
 RgbaImage ToRgbaImage(const QImage& image) {
     return copyRows<RgbaImage>(image.convertToFormat(QImage::Format_RGBA8888));
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "convert/prepare/FrameColorReducer.h"
 #include "convert/prepare/RgbImage.h"
 #include "video/BgraImage.h"
 
@@ -17,7 +16,6 @@ void FitPictureInto(BgraImage& picture, int viewWidth, int viewHeight);
 QImage ToQImage(const BgraImage& picture);
 QImage ToQImage(const RgbImage& picture);
 QImage ToQImage(const RgbaImage& picture);
-QImage ToQImage(const IndexedPicture& picture);
 // Any QImage, with its alpha (opaque when it has none).
 RgbaImage ToRgbaImage(const QImage& image);
 

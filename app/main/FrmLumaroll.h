@@ -5,8 +5,8 @@
 #include "app/dialogs/UserDialogs.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/Messages.h"
+#include "convert/jobs/BackgroundJob.h"
 #include "convert/prepare/RgbImage.h"
-#include "convert/run/BackgroundJob.h"
 #include "convert/run/ConversionDriver.h"
 #include "convert/run/GifOptions.h"
 #include "video/BgraImage.h"
@@ -152,7 +152,7 @@ public:
     QString VersionText() const { return versionText_; }
     int MaxFrameCountAsk() const { return FMaxFrameCountAsk; }
     int MaxWHAsk() const { return FMaxWHAsk; }
-    int MaxSizeKB() const { return static_cast<int>(job_.maxBytes / kMaxSizeKBUnit); }
+    std::int64_t MaxBytes() const { return job_.maxBytes; }
     int Lossy() const { return job_.lossy; }
     // The watermark picture held by ImageWM (empty: none), and its position.
     const RgbaImage& Watermark() const;
@@ -372,6 +372,7 @@ public:
     QComboBox* ComboBoxColor = nullptr;
     QCheckBox* LabelGifLoop = nullptr;
     QCheckBox* CheckBoxPingPong = nullptr;
+    QCheckBox* CheckBoxReverse = nullptr;
     QLabel* LabelEndPause = nullptr;
     SpinEdit* SpinEditEndPause = nullptr;
     QLabel* LabelEndPauseUnit = nullptr;

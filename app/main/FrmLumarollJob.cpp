@@ -4,8 +4,8 @@
 #include "app/dialogs/Pictures.h"
 #include "app/main/FrmLumaroll.h"
 #include "app/main/JobBindings.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/prepare/WatermarkOverlay.h"
-#include "convert/size/SizeRule.h"
 #include "widgets/CropOverlay.h"
 #include "widgets/SpinEdit.h"
 
@@ -54,6 +54,9 @@ void TFrmLumaroll::bindJob() {
     b.Bind(
         CheckBoxPingPong, [](const TGifJob& j) { return j.pingPong ? 1 : 0; },
         [](TGifJob& j, int v) { j.pingPong = v != 0; });
+    b.Bind(
+        CheckBoxReverse, [](const TGifJob& j) { return j.reverse ? 1 : 0; },
+        [](TGifJob& j, int v) { j.reverse = v != 0; });
     b.Bind(
         SpinEditEndPause, [](const TGifJob& j) { return j.endPause; },
         [](TGifJob& j, int v) { j.endPause = v; });

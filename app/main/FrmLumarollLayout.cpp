@@ -2,8 +2,8 @@
 // window's smallest size of 479 x 660 pixels (the anchors take them from
 // there as the window grows).
 #include "app/main/FrmLumaroll.h"
-#include "convert/run/Defaults.h"
-#include "convert/size/SizeRule.h"
+#include "convert/options/Defaults.h"
+#include "convert/prepare/SizeRule.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Controls.h"
 #include "widgets/CropOverlay.h"
@@ -220,7 +220,8 @@ void TFrmLumaroll::buildOptionsPanel() {
     LabelEndPause = label(PanelGif, "LabelEndPause", "Pause at end", {134, 116, 90, 22});
     SpinEditEndPause = new SpinEdit(PanelGif, "SpinEditEndPause", 0, kEndPauseMax, 10, 0);
     SpinEditEndPause->setGeometry(226, 116, 58, 22);
-    LabelEndPauseUnit = label(PanelGif, "LabelEndPauseUnit", "1/100 s", {290, 116, 74, 22});
+    LabelEndPauseUnit = label(PanelGif, "LabelEndPauseUnit", "1/100 s", {290, 116, 66, 22});
+    CheckBoxReverse = checkBox(PanelGif, "CheckBoxReverse", "Reverse", {360, 117, 94, 20});
 
     RzSeparator1 = separator(PanelGif, "RzSeparator1", {8, 145, 443, 2});
     BtnWM = new BitmapButton(PanelGif, "BtnWM", "watermark", "Watermark");

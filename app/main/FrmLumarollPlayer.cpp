@@ -1,6 +1,6 @@
 // Opening a video, moving through it and marking the clip.
 #include "app/main/FrmLumaroll.h"
-#include "convert/size/SizeRule.h"
+#include "convert/prepare/SizeRule.h"
 #include "video/MediaTime.h"
 #include "video/PlayerMath.h"
 #include "video/VideoOpen.h"

@@ -4,7 +4,7 @@
 #include "app/dialogs/FrmTextWatermark.h"
 #include "app/dialogs/FrmWaterMark.h"
 #include "app/main/FrmLumaroll.h"
-#include "convert/run/Defaults.h"
+#include "convert/options/Defaults.h"
 #include "widgets/BitmapButton.h"
 
 #include <QComboBox>
@@ -64,8 +64,9 @@ void TFrmLumaroll::BtnPreviewClick() {
                 if (Busy()) {
                     return;
                 }
-                job_.FWMPosX = std::clamp(x, -kWatermarkPosMax, kWatermarkPosMax);
-                job_.FWMPosY = std::clamp(y, -kWatermarkPosMax, kWatermarkPosMax);
+                job_.FWMPosX = x;
+                job_.FWMPosY = y;
+                job_.Normalize();
                 ShowJob();
                 RenderPreviewNow();
             },
@@ -73,11 +74,8 @@ void TFrmLumaroll::BtnPreviewClick() {
                    .saveBytes =
                        [this](const std::vector<std::uint8_t>& bytes) { SaveGifBytes(bytes); },
                    .showFrame = {},
-                   .maxSizeMB = static_cast<double>(job_.maxBytes) / 1e6,
-                   .maxSizeChanged =
-                       [this](double megabytes) {
-                           job_.maxBytes = std::llround(megabytes * 1000) * kMaxSizeKBUnit;
-                       },
+                   .maxBytes = job_.maxBytes,
+                   .maxBytesChanged = [this](std::int64_t bytes) { job_.maxBytes = bytes; },
                    .lossy = job_.lossy,
                    .lossyChanged =
                        [this](int level) {

@@ -1,14 +1,14 @@
 // Saving: the save request with its checks, the conversion on a job in the
 // background with the progress panel, and Cancel.
 #include "app/main/FrmLumaroll.h"
+#include "convert/jobs/SaveCheck.h"
+#include "convert/options/Defaults.h"
 #include "convert/output/AtomicFile.h"
 #include "convert/output/GifTarget.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/prepare/WatermarkOverlay.h"
 #include "convert/run/ConversionDriver.h"
-#include "convert/run/Defaults.h"
-#include "convert/size/SaveCheck.h"
 #include "convert/size/SizeFit.h"
-#include "convert/size/SizeRule.h"
 #include "video/DecoderFrameSource.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
@@ -44,18 +44,14 @@ void TFrmLumaroll::BtnSaveClick() {
         return;
     }
     const TGifJob job = Job();
-    const std::int64_t estimate =
-        EstimateGifFrames(job.FClipStart, job.FClipEnd, job.FFrameDuration, job.samplingStep);
     TSaveMessages texts;
     texts.InfoFrame = messages_["MS_InfoFrame"].toStdString();
     texts.InfoWH = messages_["MS_InfoWH"].toStdString();
     texts.Continue = messages_["MS_Continue"].toStdString();
     texts.InfoMemory = messages_["MS_InfoMemory"].toStdString();
-    const int width = job.size.width;
-    const int height = job.size.height;
-    const TMemoryCheck memory{EstimateConversionMemory(job), MachineMemory()};
-    const std::string warning =
-        SizeWarning(estimate, width, height, FMaxFrameCountAsk, FMaxWHAsk, texts, memory);
+    const TSaveFindings findings = CheckBeforeSave(
+        job, {.maxFrames = FMaxFrameCountAsk, .maxSide = FMaxWHAsk}, MachineMemory());
+    const std::string warning = SizeWarning(findings, texts);
     if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
         return;
     }

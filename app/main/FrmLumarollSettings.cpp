@@ -2,9 +2,9 @@
 #include "app/dialogs/Pictures.h"
 #include "app/main/FrmLumaroll.h"
 #include "app/settings/IniFile.h"
+#include "convert/options/Defaults.h"
 #include "convert/output/AtomicFile.h"
 #include "convert/prepare/WatermarkOverlay.h"
-#include "convert/run/Defaults.h"
 #include "picture/WatermarkPicture.h"
 #include "widgets/SpinEdit.h"
 
@@ -41,7 +41,6 @@ struct SettingKey {
 struct SettingsTable {
     using V = std::variant<int, bool, std::string>;
     static int i(const V& v) { return std::get<int>(v); }
-    static int clampPosition(int p) { return std::clamp(p, -kWatermarkPosMax, kWatermarkPosMax); }
 
     static const std::vector<SettingKey>& keys() {
         static const std::vector<SettingKey> table = {
@@ -61,10 +60,10 @@ struct SettingsTable {
              [](TFrmLumaroll& f, const V& v) { f.FMaxFrameCountAsk = std::max(i(v), 0); }, nullptr},
             {"GIF", "MaxWHAsk", kDefaultMaxWHAsk, false,
              [](TFrmLumaroll& f, const V& v) { f.FMaxWHAsk = std::max(i(v), 0); }, nullptr},
-            {"GIF", "WMPosX", 0, false,
-             [](TFrmLumaroll& f, const V& v) { f.job_.FWMPosX = clampPosition(i(v)); }, nullptr},
-            {"GIF", "WMPosY", 0, false,
-             [](TFrmLumaroll& f, const V& v) { f.job_.FWMPosY = clampPosition(i(v)); }, nullptr},
+            {"GIF", "WMPosX", 0, false, [](TFrmLumaroll& f, const V& v) { f.job_.FWMPosX = i(v); },
+             nullptr},
+            {"GIF", "WMPosY", 0, false, [](TFrmLumaroll& f, const V& v) { f.job_.FWMPosY = i(v); },
+             nullptr},
             {"GIF", "WM", std::string(), false,
              [](TFrmLumaroll& f, const V& v) {
                  f.watermarkStored_ = !std::get<std::string>(v).empty();
@@ -102,6 +101,8 @@ void TFrmLumaroll::LoadSettings() {
         }
         k.apply(*this, value);
     }
+    // Every value in its range, by the job's own rule.
+    job_.Normalize();
     readWindowPlace(ini);
     // The very first start, before any settings were written: the system's
     // language, where a pack exists for it.

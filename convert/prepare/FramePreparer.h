@@ -2,7 +2,7 @@
 
 #include "convert/prepare/FrameColorReducer.h"
 #include "convert/prepare/FrameScaler.h"
-#include "convert/size/SizeRule.h"
+#include "convert/prepare/SizeRule.h"
 #include "gif/graphics/Bitmap.h"
 #include "video/BgraImage.h"
 

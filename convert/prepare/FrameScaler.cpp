@@ -1,5 +1,7 @@
 #include "convert/prepare/FrameScaler.h"
 
+#include "convert/prepare/SizeRule.h"
+
 extern "C" {
 #include <libswscale/swscale.h>
 }
@@ -13,10 +15,6 @@ namespace lumaroll {
 FrameScaler::FrameScaler() = default;
 
 FrameScaler::~FrameScaler() = default;
-
-int FrameScaler::ResizedSide(int side, int scale) {
-    return static_cast<int>(std::nearbyint(side * (scale / 100.0)));
-}
 
 void FrameScaler::resize(const BgraImage& source, RgbImage& target, int width, int height) {
     target.resize(width, height);

@@ -21,9 +21,6 @@ public:
     void ScaleAndCropFrame(const BgraImage& source, RgbImage& work, bool stretch, int scale,
                            int width, int height, int x, int y);
 
-    // Size of the resized frame in crop mode.
-    static int ResizedSide(int side, int scale);
-
 private:
     void resize(const BgraImage& source, RgbImage& target, int width, int height);
 

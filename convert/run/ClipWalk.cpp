@@ -1,6 +1,6 @@
 #include "convert/run/ClipWalk.h"
 
-#include "convert/run/FrameTimeline.h"
+#include "convert/plan/FrameTimeline.h"
 #include "video/FrameSource.h"
 
 #include <algorithm>
@@ -54,18 +54,15 @@ private:
     std::int64_t interval_ = 0;
 };
 
-// Hands a frame on with its delay; a delay longer than one GIF frame holds
-// (a still picture of many minutes) as the same picture in several frames
-// of about equal delays, so that the GIF keeps the clip's length.
+// Hands a frame on with its delay, split where one frame cannot hold it.
 void takeWhole(const TakeFrame& take, BgraImage frame, int delay, bool last) {
-    constexpr int kMax = TFrameTimeline<BgraImage>::kMaxDelay;
-    const int parts = std::max((delay + kMax - 1) / kMax, 1);
-    for (int i = 0; i + 1 < parts; ++i) {
-        const int share = delay / (parts - i);
-        take(frame, static_cast<std::uint16_t>(share), false);
-        delay -= share;
-    }
-    take(std::move(frame), static_cast<std::uint16_t>(delay), last);
+    SplitLongDelay(delay, [&](std::uint16_t part, bool final) {
+        if (final) {
+            take(std::move(frame), part, last);
+        } else {
+            take(frame, part, false);
+        }
+    });
 }
 
 } // namespace

@@ -32,21 +32,17 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
     }
 
     const std::int64_t base = std::max<std::int64_t>(source.FrameTime() - 1, 0);
-    // About how many frames the GIF gets: the clip's pictures at the
-    // video's rate, one in every sampling step, and the last.
-    const double pictureUs = std::max(job.FFrameDuration, 1.0) * 1000;
-    const auto forward = static_cast<std::int64_t>(
-        static_cast<double>(job.FClipEnd - base) / pictureUs / std::max(job.samplingStep, 1) + 1);
-    // Ping-pong sends them back again, without the turning frames twice:
-    // the way back is a second stretch of the bar, as long as the first.
-    const std::int64_t back =
-        job.pingPong ? std::max<std::int64_t>(forward - (job.loop ? 2 : 1), 0) : 0;
+    // About how many frames the GIF gets, from the clip's length and rate.
+    // Frames shown after the clip's last one came (ping-pong's way back, a
+    // reversed clip) are a second stretch of the bar, as long as the first.
+    const TFramePlan plan = job.NominalPlan();
+    const std::int64_t back = TFramePipeline::SentBackFrames(plan, job.PlanOrder());
     const std::int64_t span = job.FClipEnd - base + 1;
     TProgressReport progress{.phase = ProgressCaption::Processing,
                              .position = 0,
                              .total = back > 0 ? 2 * span : span,
                              .cancellable = true,
-                             .framesTotal = forward + back};
+                             .framesTotal = plan.FrameCount()};
     ReportOrStop(sink, progress);
     progress.total = 0;
     // While the pipeline waits, the last report is repeated: the window
@@ -62,11 +58,13 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
             span + span * std::min(sentBack, back) / std::max<std::int64_t>(back, 1);
         ReportOrStop(sink, progress);
     };
-    TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
+    TFramePipeline pipeline(GifEncoderInto(out, job.EncoderSetup()), job.FrameOptions(),
+                            std::move(setup));
     WalkClip(
         source, job.WalkSetup(),
-        [&pipeline, &progress](BgraImage frame, std::uint16_t delay, bool last) {
-            ++progress.frames;
+        [&pipeline, &progress, &job](BgraImage frame, std::uint16_t delay, bool last) {
+            // (A reversed clip's frames are counted as they are sent back.)
+            progress.frames += !job.reverse || last ? 1 : 0;
             progress.framesTotal = std::max(progress.framesTotal, progress.frames);
             pipeline.Add(std::move(frame), delay, last);
         },

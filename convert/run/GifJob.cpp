@@ -44,7 +44,8 @@ bool TGifJob::SameGif(const TGifJob& other) const {
         const TSizeOptions& s = j.size;
         return std::tuple(j.videoFile, j.FClipStart, j.FClipEnd, j.FFrameDuration, s.scale,
                           s.custom, s.stretch, s.width, s.height, s.x, s.y, j.speed, j.samplingStep,
-                          j.colors, j.loop, j.lossy, j.pingPong, j.endPause, j.HasWatermark());
+                          j.colors, j.loop, j.lossy, j.pingPong, j.reverse, j.endPause,
+                          j.HasWatermark());
     };
     if (key(*this) != key(other)) {
         return false;
@@ -73,16 +74,38 @@ TClipWalkSetup TGifJob::WalkSetup() const {
             .clipEnd = FClipEnd};
 }
 
+TPlanOrder TGifJob::PlanOrder() const {
+    return {.reverse = reverse, .pingPong = pingPong, .loop = loop, .endPause = endPause};
+}
+
 TPipelineSetup TGifJob::PipelineSetup() const {
-    return {.threads = threads,
+    return {.threads = threads, .order = PlanOrder(), .keepAlive = {}, .sentBack = {}};
+}
+
+TGifEncoderSetup TGifJob::EncoderSetup() const {
+    return {.colors = colors,
             .loop = loop,
             .optimizeOptions = kConversionOptimizeOptions,
             .lossy = lossy,
-            .pingPong = pingPong,
-            .endPause = endPause,
-            .shareTables = true,
-            .keepAlive = {},
-            .sentBack = {}};
+            .shareTables = true};
+}
+
+TFramePlan TGifJob::Plan(const std::vector<std::int64_t>& times) const {
+    if (times.empty()) {
+        return NominalPlan();
+    }
+    // The last picture shows as long as the one before it, where there is
+    // one (as a walk through the clip times it), else one frame duration.
+    const std::int64_t nominal = std::llround(std::max(FFrameDuration, 1.0) * 1000);
+    const std::int64_t gap = times.size() > 1 ? times.back() - times[times.size() - 2] : 0;
+    TFramePlan plan = TFramePlan::Forward(times, times.back() + (gap > 0 ? gap : nominal),
+                                          samplingStep, SpeedFactor());
+    plan.Arrange(PlanOrder());
+    return plan;
+}
+
+TFramePlan TGifJob::NominalPlan() const {
+    return Plan(NominalPictureTimes(FClipStart, FClipEnd, FFrameDuration));
 }
 
 } // namespace lumaroll

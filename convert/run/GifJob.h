@@ -1,11 +1,13 @@
 #pragma once
 
+#include "convert/encode/GifFrameEncoder.h"
+#include "convert/options/Defaults.h"
+#include "convert/plan/FramePlan.h"
 #include "convert/prepare/FramePreparer.h"
 #include "convert/prepare/RgbImage.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/run/ClipWalk.h"
-#include "convert/run/Defaults.h"
 #include "convert/run/FramePipeline.h"
-#include "convert/size/SizeRule.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +45,7 @@ struct TGifJob {
     int lossy = kLossyOff;           // the smaller-file mode's level; 0: off
     std::int64_t maxBytes = 0;       // the size limit of a saved GIF; 0: none
     bool pingPong = false;           // forward, then backward
+    bool reverse = false;            // the clip plays backwards (with ping-pong, then forwards)
     int endPause = kDefaultEndPause; // hundredths the last frame is held longer
 
     // How it runs; the GIF's bytes are the same whatever it says.
@@ -64,8 +67,17 @@ struct TGifJob {
 
     TFrameOptions FrameOptions() const;
     TClipWalkSetup WalkSetup() const;
-    // keepAlive is left for the caller.
+    // The order the clip's frames are shown in, and the pause at the end.
+    TPlanOrder PlanOrder() const;
+    // The job's threads and order; keepAlive and sentBack are left for the caller.
     TPipelineSetup PipelineSetup() const;
+    TGifEncoderSetup EncoderSetup() const;
+    // The GIF's frames, for a clip whose pictures lie at `times` (as its
+    // source reads them).
+    TFramePlan Plan(const std::vector<std::int64_t>& times) const;
+    // The same from the clip's length and frame rate, where the times are
+    // not read.
+    TFramePlan NominalPlan() const;
 };
 
 } // namespace lumaroll

@@ -1,8 +1,6 @@
 #include "convert/size/SettingsMeasure.h"
 
 #include "convert/run/FramePipeline.h"
-#include "convert/size/SizeEstimate.h"
-#include "gif/codec/GIFFrameIndex.h"
 #include "gif/codec/MemoryStream.h"
 
 #include <algorithm>
@@ -85,11 +83,27 @@ double TSettingsMeasure::Cost(const TGifJob& settings) {
     } else {
         bytes = measured(settings.size, settings.colors, step);
     }
-    const std::int64_t frames = TakenFrames(pictures_, step);
-    const std::int64_t back =
-        settings.pingPong ? std::max<std::int64_t>(frames - (settings.loop ? 2 : 1), 0) : 0;
-    return bytes.first +
-           bytes.perFrame * static_cast<double>(std::max<std::int64_t>(frames - 1 + back, 0));
+    return bytes.first + bytes.perFrame * static_cast<double>(
+                                              std::max<std::int64_t>(frameCount(settings) - 1, 0));
+}
+
+std::int64_t TSettingsMeasure::frameCount(const TGifJob& settings) {
+    const int step = std::max(settings.samplingStep, 1);
+    if (const auto known = frames_.find(step); known != frames_.end()) {
+        return known->second;
+    }
+    // The clip's pictures at its frame rate; only the step differs between
+    // the settings a fit weighs.
+    TGifJob job = chosen_;
+    job.samplingStep = step;
+    const auto frameUs = static_cast<std::int64_t>(std::max(chosen_.FFrameDuration, 1.0) * 1000);
+    std::vector<std::int64_t> times(static_cast<std::size_t>(pictures_));
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        times[i] = chosen_.FClipStart + static_cast<std::int64_t>(i) * frameUs;
+    }
+    const std::int64_t count = job.Plan(times).FrameCount();
+    frames_.emplace(step, count);
+    return count;
 }
 
 TSettingsMeasure::Bytes TSettingsMeasure::measured(const TSizeOptions& size, int colors, int step) {
@@ -111,13 +125,15 @@ TSettingsMeasure::Bytes TSettingsMeasure::measured(const TSizeOptions& size, int
     double restFrames = 0;
     for (const TFitRun& run : sample_.runs) {
         MemoryStream out;
-        TPipelineSetup setup = job.PipelineSetup();
-        setup.pingPong = false;
-        setup.endPause = 0;
-        setup.shareTables = false;
+        // The run's frames as they come, each standing for a frame of the
+        // clip's plan.
+        TPipelineSetup setup{.threads = job.threads, .order = {}, .keepAlive = {}, .sentBack = {}};
+        TGifEncoderSetup gif = job.EncoderSetup();
+        gif.shareTables = false;
         int added = 0;
+        std::vector<std::int64_t> frameBytes;
         {
-            TFramePipeline pipeline(out, job.FrameOptions(), std::move(setup));
+            TFramePipeline pipeline(GifEncoderInto(out, gif), job.FrameOptions(), std::move(setup));
             for (std::size_t i = 0; i < run.pictures.size() && added < 3;
                  i += static_cast<std::size_t>(step)) {
                 ++added;
@@ -126,14 +142,15 @@ TSettingsMeasure::Bytes TSettingsMeasure::measured(const TSizeOptions& size, int
                 pipeline.Add(run.pictures[i], static_cast<std::uint16_t>(4 * step), last);
             }
             pipeline.Finish();
+            frameBytes = pipeline.Encoder().FrameBytes();
         }
-        const TGIFFrameIndex index = IndexGIFFrames(out.bytes());
-        if (index.frames.empty()) {
+        if (frameBytes.empty()) {
             continue;
         }
-        first += static_cast<double>(index.headerSize + index.frames.front().size);
-        for (std::size_t i = 1; i < index.frames.size(); ++i) {
-            rest += static_cast<double>(index.frames[i].size);
+        // (The first frame's bytes hold the file's header.)
+        first += static_cast<double>(frameBytes.front());
+        for (std::size_t i = 1; i < frameBytes.size(); ++i) {
+            rest += static_cast<double>(frameBytes[i]);
         }
         // A frame that repeats the one before vanishes from the file: it
         // costs nothing.

@@ -52,6 +52,8 @@ private:
     // colors 0: in full colour.
     double sharpness(const TSizeOptions& size, int colors);
     double motion(int step);
+    // The GIF's frames with the settings' sampling step.
+    std::int64_t frameCount(const TGifJob& settings);
 
     TFitSample sample_;
     TGifJob chosen_;
@@ -64,6 +66,7 @@ private:
     std::map<std::tuple<int, int, int, int, int>, Bytes> bytes_;
     std::map<std::tuple<int, int, int, int>, double> sharpness_;
     std::map<int, double> motion_;
+    std::map<int, std::int64_t> frames_;
 };
 
 } // namespace lumaroll

@@ -45,10 +45,11 @@ public:
         // The clip's pictures from their times where the source can read
         // them (clips with gaps or variable rates), else from the rate.
         const auto times = source_.PictureTimes(job_.FClipStart, job_.FClipEnd);
+        const TFramePlan plan = times && !times->empty() ? job_.Plan(*times) : job_.NominalPlan();
         const std::int64_t pictures = times && !times->empty()
                                           ? static_cast<std::int64_t>(times->size())
                                           : std::llround(length / frameUs) + 1;
-        const std::int64_t frames = TakenFrames(pictures, job_.samplingStep);
+        const std::int64_t frames = plan.ForwardCount();
         if (frames <= setup_.exactUpToFrames) {
             TSizeEstimate exact = whole();
             exact.pictures = pictures;
@@ -82,7 +83,7 @@ public:
             }
             measured.push_back(window(j == 0));
         }
-        TSizeEstimate estimate = combine(measured, frames, length + frameUs);
+        TSizeEstimate estimate = combine(measured, plan);
         estimate.pictures = pictures;
         return estimate;
     }
@@ -111,15 +112,17 @@ private:
         // before vanish into its delay in the file): the first one is the
         // clip's first frame's.
         std::vector<int> delays;
+        std::vector<std::int64_t> bytes;
         {
-            // A window is a stretch of the way forward: no way back, no
-            // pause at the end (combine counts them).
-            TPipelineSetup setup = job_.PipelineSetup();
-            setup.pingPong = false;
-            setup.endPause = 0;
-            setup.shareTables = false;
+            // A window is a stretch of the clip's way forward, its frames
+            // shown as they come.
+            TPipelineSetup setup{
+                .threads = job_.threads, .order = {}, .keepAlive = {}, .sentBack = {}};
             setup.keepAlive = [this] { ReportOrStop(sink_, progress_); };
-            TFramePipeline pipeline(out, job_.FrameOptions(), std::move(setup));
+            TGifEncoderSetup gif = job_.EncoderSetup();
+            gif.shareTables = false;
+            TFramePipeline pipeline(GifEncoderInto(out, gif), job_.FrameOptions(),
+                                    std::move(setup));
             TClipWalkSetup walk = job_.WalkSetup();
             walk.maxTaken = measuredFrames() + 2; // the frame before, and one for the last delay
             WalkClip(
@@ -130,20 +133,19 @@ private:
                 },
                 [this](std::int64_t) { ReportOrStop(sink_, progress_); });
             pipeline.Finish();
+            bytes = pipeline.Encoder().FrameBytes();
         }
-        const TGIFFrameIndex index = IndexGIFFrames(out.bytes());
-        if (index.frames.empty()) {
+        if (bytes.empty()) {
             throw std::logic_error("an estimate window made no frame");
         }
         if (first) {
-            headerBytes_ = static_cast<double>(index.headerSize);
-            firstBytes_ = static_cast<double>(index.frames.front().size);
-            firstHundredths_ = delays.front();
+            // (The first frame's bytes hold the file's header.)
+            firstBytes_ = static_cast<double>(bytes.front());
         }
         WindowMeasure m;
-        for (std::size_t i = 1; i < index.frames.size(); ++i) {
-            m.bytes += static_cast<double>(index.frames[i].size);
-            m.sizes.push_back(static_cast<double>(index.frames[i].size));
+        for (std::size_t i = 1; i < bytes.size(); ++i) {
+            m.bytes += static_cast<double>(bytes[i]);
+            m.sizes.push_back(static_cast<double>(bytes[i]));
             ++m.kept;
         }
         m.frames = std::max(static_cast<int>(delays.size()) - 1, m.kept);
@@ -152,11 +154,10 @@ private:
     }
 
     // The figures of the whole clip from the windows' measures: the bytes
-    // per frame they saw stand for each of the clip's frames after the
-    // first, and for those of ping-pong's way back (pictures of the way
-    // forward again); lengthUs is the clip's media length.
-    TSizeEstimate combine(const std::vector<WindowMeasure>& measured, std::int64_t frames,
-                          double lengthUs) const {
+    // per frame they saw stand for each of the plan's frames after the
+    // first (ping-pong's way back shows pictures of the way forward again).
+    TSizeEstimate combine(const std::vector<WindowMeasure>& measured,
+                          const TFramePlan& plan) const {
         double bytes = 0;
         double seenFrames = 0;
         double seenKept = 0;
@@ -166,21 +167,14 @@ private:
             seenKept += m.kept;
         }
         const double perFrame = seenFrames > 0 ? bytes / seenFrames : 0;
-        const std::int64_t back =
-            job_.pingPong ? std::max<std::int64_t>(frames - (job_.loop ? 2 : 1), 0) : 0;
-        const auto restFrames = static_cast<double>(frames - 1 + back);
+        const auto restFrames =
+            static_cast<double>(std::max<std::int64_t>(plan.FrameCount() - 1, 0));
         const double restBytes = perFrame * restFrames;
         TSizeEstimate estimate;
-        estimate.bytes =
-            std::llround(headerBytes_ + firstBytes_ + restBytes + 1); // and the trailer
+        estimate.bytes = std::llround(firstBytes_ + restBytes + 1); // and the trailer
         estimate.frames =
             1 + (seenFrames > 0 ? std::llround(restFrames * seenKept / seenFrames) : 0);
-        const double forward = std::max(std::nearbyint(lengthUs * job_.SpeedFactor() / 10000.0),
-                                        static_cast<double>(firstHundredths_));
-        estimate.hundredths =
-            std::llround(forward + forward * static_cast<double>(back) /
-                                       static_cast<double>(std::max<std::int64_t>(frames, 1))) +
-            job_.endPause;
+        estimate.hundredths = plan.TotalHundredths();
         estimate.relativeError = restBytes > 0
                                      ? spread(measured, perFrame, seenFrames / restFrames) *
                                            restBytes / static_cast<double>(estimate.bytes)
@@ -232,9 +226,7 @@ private:
     ProgressSink& sink_;
     TEstimateSetup setup_;
     TProgressReport progress_;
-    double headerBytes_ = 0;
     double firstBytes_ = 0;
-    int firstHundredths_ = 0;
 };
 
 } // namespace

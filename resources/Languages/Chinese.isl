@@ -86,6 +86,7 @@ LabelGifColor.Caption=颜色
 ComboBoxColor.Items=4 色||8 色||16 色||32 色||64 色||128 色||256 色
 LabelGifLoop.Caption=循环
 CheckBoxPingPong.Caption=往返播放
+CheckBoxReverse.Caption=倒放
 LabelEndPause.Caption=结尾停顿
 LabelEndPauseUnit.Caption=1/100 秒
 BtnPreview.Caption=GIF 预览

@@ -86,6 +86,7 @@ LabelGifColor.Caption=Color
 ComboBoxColor.Items=4 color||8 color||16 color||32 color||64 color||128 color||256 color
 LabelGifLoop.Caption=Loop
 CheckBoxPingPong.Caption=Ping-pong
+CheckBoxReverse.Caption=Reverse
 LabelEndPause.Caption=Pause at end
 LabelEndPauseUnit.Caption=1/100 s
 BtnPreview.Caption=Gif preview

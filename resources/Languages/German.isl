@@ -86,6 +86,7 @@ LabelGifColor.Caption=Farben
 ComboBoxColor.Items=4 Farben||8 Farben||16 Farben||32 Farben||64 Farben||128 Farben||256 Farben
 LabelGifLoop.Caption=Schleife
 CheckBoxPingPong.Caption=Hin und zurück
+CheckBoxReverse.Caption=Rückwärts
 LabelEndPause.Caption=Endpause
 LabelEndPauseUnit.Caption=1/100 s
 BtnPreview.Caption=GIF-Vorschau

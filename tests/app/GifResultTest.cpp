@@ -7,7 +7,7 @@
 #include "app/dialogs/FrmPreveiw.h"
 #include "app/dialogs/GifResultPanel.h"
 #include "app/main/FrmLumaroll.h"
-#include "convert/run/Defaults.h"
+#include "convert/options/Defaults.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/Process.h"

@@ -2,7 +2,7 @@
 #include "FakeDialogs.h"
 #include "app/main/FrmLumaroll.h"
 #include "app/settings/IniFile.h"
-#include "convert/run/Defaults.h"
+#include "convert/options/Defaults.h"
 #include "support/Process.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/SpinEdit.h"
@@ -98,7 +98,7 @@ private slots:
                                     "WMPosY=-99999999999999999999\nMaxWHAsk=-5\n"
                                     "MaxFrameCountAsk=0x7FFFFFFFFF\nLossy=4294967296\n");
         auto f = folder.window();
-        QCOMPARE(f->MaxSizeKB(), kMaxSizeKBMax);
+        QCOMPARE(f->MaxBytes(), kMaxSizeKBMax * kMaxSizeKBUnit);
         QCOMPARE(f->LabelPos->text(),
                  QString("X: %1  Y: %2").arg(kWatermarkPosMax).arg(-kWatermarkPosMax));
         QCOMPARE(f->MaxWHAsk(), 0);

@@ -1,9 +1,9 @@
 // End-to-end conversions on made and real clips, checked with giflib: frame
 // counts, delays, speed, looping, sizes, watermark, colours, cancel and
 // failures; and the save-request checks.
+#include "convert/jobs/SaveCheck.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/run/ConversionDriver.h"
-#include "convert/size/SaveCheck.h"
-#include "convert/size/SizeRule.h"
 #include "support/FfmpegTools.h"
 #include "support/GiflibDecoder.h"
 #include "support/ProbeFrames.h"
@@ -370,19 +370,29 @@ TEST(Conversion, RealClipEndToEnd) {
     }
 }
 
-TEST(SaveCheck, EstimateAndWarnings) {
-    EXPECT_EQ(EstimateGifFrames(0, 999999, 40.0, 1), 1) << "under a second estimates one frame";
-    EXPECT_EQ(EstimateGifFrames(0, 10500000, 40.0, 2), 126) << "10 s at 25 fps, 1/2";
-    EXPECT_EQ(EstimateGifFrames(0, 1000000, 400.0, 1), 3) << "2.5 rounds to even, plus 1";
+TEST(SaveCheck, FindingsCountThePlansFramesAndAreWordedOnce) {
+    TGifJob job;
+    job.FClipStart = 0;
+    job.FClipEnd = 10000000; // 10 s at 25 fps: 251 pictures
+    job.FFrameDuration = 40.0;
+    job.samplingStep = 2;
+    job.size = {.scale = 100, .custom = false, .stretch = true, .width = 500, .height = 501};
+    const TSaveLimits limits{.maxFrames = 126, .maxSide = 500};
+    TSaveFindings found = CheckBeforeSave(job, limits, 0);
+    EXPECT_EQ(found.frames, 126) << "pictures 0, 2 ... 250";
+    EXPECT_FALSE(found.manyFrames) << "equal values do not warn";
+    EXPECT_TRUE(found.largeSides);
+    EXPECT_FALSE(found.muchMemory) << "a machine that does not tell its memory";
+    // Ping-pong's way back counts, as the GIF will have it.
+    job.pingPong = true;
+    found = CheckBeforeSave(job, limits, 0);
+    EXPECT_EQ(found.frames, 126 + 124);
+    EXPECT_TRUE(found.manyFrames);
     TSaveMessages m;
     m.InfoFrame = "1% frames (1%)";
-    EXPECT_EQ(SizeWarning(100, 500, 500, 100, 500, m), "") << "equal values do not warn";
-    EXPECT_EQ(SizeWarning(101, 501, 600, 100, 500, m),
-              "101 frames (101)\r\n" + m.InfoWH + "\r\n" + m.Continue);
-    EXPECT_EQ(SizeWarning(5, 10, 501, 100, 500),
-              "A large width or height will make the Gif file too large and will affect the "
-              "processing speed.\r\nDo you really want to continue?");
-    EXPECT_EQ(EstimateGifFrames(0, 10000000, -1.0, 1), 1) << "no usable rate: no wild count";
+    EXPECT_EQ(SizeWarning(found, m), "250 frames (250)\r\n" + m.InfoWH + "\r\n" + m.Continue);
+    EXPECT_EQ(SaveFindingLines(found).size(), 2u);
+    EXPECT_EQ(SizeWarning(TSaveFindings{}, m), "");
 }
 
 TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
@@ -401,11 +411,14 @@ TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
     TSaveMessages m;
     m.InfoMemory = "about 1% MB";
     const std::int64_t gib = std::int64_t{1} << 30;
-    EXPECT_EQ(SizeWarning(5, 10, 10, 100, 500, m, {.needed = need, .machine = 8 * gib}),
+    const TSaveLimits limits{.maxFrames = 1000, .maxSide = 65535};
+    const TSaveFindings eight = CheckBeforeSave(job, limits, 8 * gib);
+    EXPECT_TRUE(eight.muchMemory && eight.tooMuchMemory);
+    EXPECT_EQ(SizeWarning(eight, m),
               "about " + std::to_string((need + (1 << 20) - 1) >> 20) + " MB\r\n" + m.Continue);
-    EXPECT_EQ(SizeWarning(5, 10, 10, 100, 500, m, {.needed = need, .machine = 24 * gib}), "");
-    EXPECT_EQ(SizeWarning(5, 10, 10, 100, 500, m, {.needed = need, .machine = 0}), "")
-        << "a machine that does not tell its memory is not warned about";
+    const TSaveFindings twelve = CheckBeforeSave(job, limits, 12 * gib);
+    EXPECT_TRUE(twelve.muchMemory && !twelve.tooMuchMemory);
+    EXPECT_EQ(SizeWarning(CheckBeforeSave(job, limits, 24 * gib), m), "");
     EXPECT_GT(MachineMemory(), 0);
 }
 

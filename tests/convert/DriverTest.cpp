@@ -160,6 +160,73 @@ TEST_F(Driver, PingPongGoesBackWithoutTheTurningFramesTwiceAndTheEndPauseHoldsTh
     }
 }
 
+TEST_F(Driver, TheSavedGifShowsItsPlan) {
+    // The plan made from the clip's picture times, without decoding, is the
+    // GIF giflib reads: its frames show the planned pictures for the planned
+    // delays, in every order.
+    struct Case {
+        const char* name;
+        int n;
+        int speed;
+        bool pingPong;
+        bool reverse;
+        bool loop;
+        int endPause;
+    };
+    const Case cases[] = {
+        {"plain", 1, 100, false, false, true, 0},
+        {"1/3 at 150 %", 3, 150, false, false, true, 0},
+        {"60 fps merges at 100 %", 1, 100, false, false, true, 0},
+        {"ping-pong", 2, 100, true, false, true, 0},
+        {"ping-pong, once", 2, 100, true, false, false, 0},
+        {"reverse", 1, 200, false, true, true, 30},
+        {"reverse, ping-pong", 2, 100, true, true, true, 0},
+        {"reverse, ping-pong, once", 1, 100, true, true, false, 50},
+        {"end pause", 4, 100, false, false, true, 120},
+    };
+    std::mt19937 random(3);
+    for (const Case& c : cases) {
+        // Irregular times (60 fps for the case that says so); the last
+        // picture lasts as long as the gap before it.
+        const bool sixty = std::string(c.name).find("60 fps") != std::string::npos;
+        Pictures pictures;
+        std::vector<std::int64_t> times;
+        std::int64_t t = 0;
+        for (int i = 0; i < 23; ++i) {
+            const std::int64_t gap =
+                sixty ? 16667 : 20000 + static_cast<std::int64_t>(random() % 60000);
+            pictures.push_back({t, gap});
+            times.push_back(t);
+            t += gap;
+        }
+        pictures.back().duration = times.back() - times[times.size() - 2];
+        SyntheticFrameSource source(pictures);
+        TGifJob planned;
+        const auto setUp = [&c](TGifJob& job) {
+            job.pingPong = c.pingPong;
+            job.reverse = c.reverse;
+            job.loop = c.loop;
+            job.endPause = c.endPause;
+        };
+        const Result run =
+            convert(source, 0, times.back(), c.n, c.speed, nullptr, [&](TGifJob& job) {
+                setUp(job);
+                planned = job;
+            });
+        ASSERT_EQ(run.outcome, TConversionOutcome::Written) << c.name;
+        const TFramePlan plan = planned.Plan(times);
+        ASSERT_EQ(static_cast<std::int64_t>(run.delays.size()), plan.FrameCount()) << c.name;
+        for (std::size_t i = 0; i < run.delays.size(); ++i) {
+            const TPlannedFrame& frame = plan.Frames()[i];
+            const auto picture = std::find(times.begin(), times.end(), frame.time) - times.begin();
+            EXPECT_EQ(run.delays[i], frame.delay) << c.name << ", frame " << i;
+            EXPECT_EQ(run.colors[i], SyntheticFrameSource::ColorOf(static_cast<int>(picture)))
+                << c.name << ", frame " << i << " shows picture " << picture;
+        }
+        EXPECT_EQ(run.gif.frames.front().loopCount, c.loop ? 0 : -1) << c.name;
+    }
+}
+
 TEST_F(Driver, PingPongProgressCountsTheWayBack) {
     // The frames sent back are counted in the totals from the start, and the
     // bar moves on while they go: it never runs back nor fills early.

@@ -5,8 +5,8 @@
 #include "convert/prepare/FrameScaler.h"
 #include "convert/prepare/NearestColor.h"
 #include "convert/prepare/PaletteChooser.h"
+#include "convert/prepare/SizeRule.h"
 #include "convert/prepare/WatermarkOverlay.h"
-#include "convert/size/SizeRule.h"
 #include "gif/document/GIFImage.h"
 #include "gif/document/GIFSubImage.h"
 
@@ -126,8 +126,8 @@ TEST(ScaleAndCrop, StretchCropAndRounding) {
     ASSERT_EQ(work.height, 11);
     EXPECT_EQ(work.row(10)[3 * 16], 200);
 
-    EXPECT_EQ(FrameScaler::ResizedSide(10, 25), 2) << "2.5 rounds to even";
-    EXPECT_EQ(FrameScaler::ResizedSide(30, 25), 8) << "7.5 rounds to even";
+    EXPECT_EQ(ResizedSide(10, 25), 2) << "2.5 rounds to even";
+    EXPECT_EQ(ResizedSide(30, 25), 8) << "7.5 rounds to even";
     // A window at the scaled frame's edge: 40x30 at 50% is 20x15; the window
     // of 10x10 at (15, 10) has 5x5 of picture and black beyond.
     ScaleAndCropFrame(frame, work, false, 50, 10, 10, 15, 10);

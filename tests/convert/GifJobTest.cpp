@@ -43,6 +43,7 @@ TGifJob unusualJob() {
     job.loop = false;
     job.lossy = 20;
     job.pingPong = true;
+    job.reverse = true;
     job.endPause = 75;
     return job;
 }

@@ -4,8 +4,8 @@
 // at the end, a watermark) must give the very files they gave when pinned.
 // A change meant to keep behaviour keeps these; one that changes the bytes
 // on purpose pins them anew and says why.
+#include "convert/prepare/SizeRule.h"
 #include "convert/run/ConversionDriver.h"
-#include "convert/size/SizeRule.h"
 #include "support/Process.h"
 #include "video/DecoderFrameSource.h"
 #include "video/VideoDecoder.h"

@@ -3,7 +3,7 @@
 // the job's thread (and every worker of its pipeline) with nothing left
 // behind: no thread, no call of finished, no memory (AddressSanitizer and
 // ThreadSanitizer run these too).
-#include "convert/run/BackgroundJob.h"
+#include "convert/jobs/BackgroundJob.h"
 
 #include "gif/codec/MemoryStream.h"
 #include "support/FfmpegTools.h"

@@ -51,6 +51,10 @@ void RequireGifSides(const TSizeOptions& size);
 // bounds; when an upper bound falls below the lower one, the upper bound wins.
 TSizeState ApplySizeRule(int videoWidth, int videoHeight, const TSizeOptions& options);
 
+// A side of the frame scaled before a window is cut out of it: scale x
+// side / 100, rounded (halves to even).
+int ResizedSide(int side, int scale);
+
 // The scaled frame's size: scale x video size div 100.
 inline int ScaledSize(int videoSize, int scale) {
     return scale * videoSize / 100;

@@ -1,6 +1,7 @@
-#include "convert/size/SizeRule.h"
+#include "convert/prepare/SizeRule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace lumaroll {
@@ -85,6 +86,10 @@ void RequireGifSides(const TSizeOptions& size) {
     if (size.width > kGifSideMax || size.height > kGifSideMax) {
         throw std::runtime_error(kGifTooLargeText);
     }
+}
+
+int ResizedSide(int side, int scale) {
+    return static_cast<int>(std::nearbyint(side * (scale / 100.0)));
 }
 
 } // namespace lumaroll

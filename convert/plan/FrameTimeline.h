@@ -36,16 +36,17 @@ public:
     // times that go backwards count as the time before them). Returns the
     // frame before it, now that its delay is known, unless it is left out.
     std::optional<Timed> Take(Frame frame, std::int64_t t) {
-        if (!origin_) {
+        if (!hasOrigin_) {
             origin_ = t;
+            hasOrigin_ = true;
         }
         t = std::max(t, latest_);
         latest_ = t;
         std::optional<Timed> done;
-        if (pending_) {
+        if (hasPending_) {
             const int delay = hundredths(t) - hundredths(pendingStart_);
             if (delay >= kMinDelay) {
-                done = Timed{std::move(*pending_), clampDelay(delay)};
+                done = Timed{std::move(pending_), clampDelay(delay)};
                 pendingStart_ = t;
             }
             // Else the frame before is left out; this one starts in its place.
@@ -53,35 +54,55 @@ public:
             pendingStart_ = t;
         }
         pending_ = std::move(frame);
+        hasPending_ = true;
         return done;
     }
 
     // The clip ends at media time end: the last frame with its delay (at
     // least kMinDelay), or nothing when no frame was taken.
     std::optional<Timed> Finish(std::int64_t end) {
-        if (!pending_) {
+        if (!hasPending_) {
             return std::nullopt;
         }
         end = std::max(end, pendingStart_);
         const int delay = std::max(hundredths(end) - hundredths(pendingStart_), kMinDelay);
-        Timed last{std::move(*pending_), clampDelay(delay)};
-        pending_.reset();
+        Timed last{std::move(pending_), clampDelay(delay)};
+        pending_ = Frame{};
+        hasPending_ = false;
         return last;
     }
 
 private:
     // The running total at media time t, rounded (halves to even).
     int hundredths(std::int64_t t) const {
-        const double total = static_cast<double>(t - *origin_) * speedFactor_ / 10000.0;
+        const double total = static_cast<double>(t - origin_) * speedFactor_ / 10000.0;
         return static_cast<int>(std::min(std::nearbyint(total), 2e9));
     }
     static int clampDelay(int delay) { return std::max(delay, 0); }
 
     double speedFactor_;
-    std::optional<std::int64_t> origin_;
+    bool hasOrigin_ = false;
+    std::int64_t origin_ = 0;
     std::int64_t latest_ = INT64_MIN;
-    std::optional<Frame> pending_;
+    bool hasPending_ = false;
+    Frame pending_{}; // the frame taken last, its delay not known yet
     std::int64_t pendingStart_ = 0;
 };
+
+// A delay longer than one GIF frame holds (a still picture of many minutes)
+// is shown as the same picture in several frames of about equal delays, so
+// that the output keeps the clip's length: part(delay, final) is called
+// for each, final for the last one.
+template <typename Part>
+void SplitLongDelay(int delay, Part&& part) {
+    constexpr int kMax = TFrameTimeline<int>::kMaxDelay;
+    const int parts = std::max((delay + kMax - 1) / kMax, 1);
+    for (int i = 0; i + 1 < parts; ++i) {
+        const int share = delay / (parts - i);
+        part(static_cast<std::uint16_t>(share), false);
+        delay -= share;
+    }
+    part(static_cast<std::uint16_t>(delay), true);
+}
 
 } // namespace lumaroll

@@ -1,5 +1,6 @@
-#include "convert/run/BackgroundJob.h"
+#include "convert/jobs/BackgroundJob.h"
 
+#include "convert/jobs/SaveGif.h"
 #include "convert/output/GifTarget.h"
 #include "gif/codec/MemoryStream.h"
 #include "video/DecoderFrameSource.h"
@@ -53,6 +54,20 @@ private:
 };
 
 namespace {
+
+TJobResult::Status statusOf(TSaveOutcome outcome) {
+    switch (outcome) {
+    case TSaveOutcome::Written:
+        return TJobResult::Status::Done;
+    case TSaveOutcome::Cancelled:
+        return TJobResult::Status::Cancelled;
+    case TSaveOutcome::NoFit:
+        return TJobResult::Status::NoFit;
+    case TSaveOutcome::StartNotReached:
+        break;
+    }
+    return TJobResult::Status::StartNotReached;
+}
 
 TJobResult::Status statusOf(TConversionOutcome outcome) {
     switch (outcome) {
@@ -126,20 +141,12 @@ TJobResult TBackgroundJob::work() {
         }
         break;
     }
-    case TJobKind::Save:
-        if (job.maxBytes > 0) {
-            TSizeFit fit = FitGifToSize(source, job, request_.fileName, sink);
-            result.status = fit.outcome == TFitOutcome::Fitted  ? TJobResult::Status::Done
-                            : fit.outcome == TFitOutcome::NoFit ? TJobResult::Status::NoFit
-                            : cancelled_                        ? TJobResult::Status::Cancelled
-                                         : TJobResult::Status::StartNotReached;
-            if (fit.outcome == TFitOutcome::Fitted) {
-                result.fit = std::move(fit);
-            }
-        } else {
-            result.status = statusOf(ConvertClipToGif(source, job, request_.fileName, sink));
-        }
+    case TJobKind::Save: {
+        TSaveResult saved = SaveGif(source, job, request_.fileName, sink);
+        result.status = statusOf(saved.outcome);
+        result.fit = std::move(saved.fit);
         break;
+    }
     }
     result.clipCutAt = sink.ClipCutAt();
     return result;

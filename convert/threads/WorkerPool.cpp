@@ -1,4 +1,4 @@
-#include "convert/run/WorkerPool.h"
+#include "convert/threads/WorkerPool.h"
 
 #include <algorithm>
 
