@@ -97,11 +97,9 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
 
 TFrmLumaroll::~TFrmLumaroll() {
     // A seek or a save still running stops first; a save's file is not written.
-    stopSeek();
     saveJob_.reset();
     ClosePreview();
-    StopPlayback();
-    decoder_.CloseFile();
+    player_.Close();
     SaveSettings();
 }
 
@@ -145,9 +143,9 @@ void TFrmLumaroll::connectHandlers() {
     connect(BtnWM, &QPushButton::clicked, this, &TFrmLumaroll::BtnWMClick);
     connect(BtnPlay, &QPushButton::clicked, this, &TFrmLumaroll::TogglePlay);
     CropPlay->OnChanged = [this](const QRect& window) { CropChanged(window); };
-    playTimer_.setTimerType(Qt::PreciseTimer);
-    playTimer_.setInterval(4);
-    connect(&playTimer_, &QTimer::timeout, this, &TFrmLumaroll::PlayTimerTick);
+    connect(&player_, &TPlayerController::Played, this, &TFrmLumaroll::ShowPlayed);
+    connect(&player_, &TPlayerController::PlaybackEnded, this, [this] { StopPlayback(); });
+    connect(&player_, &TPlayerController::SeekFinished, this, &TFrmLumaroll::seekDone);
     connect(BtnPrvKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnPrvKeyFrameClick);
     connect(BtnNextFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextFrameClick);
     connect(BtnNextKeyFrame, &QPushButton::clicked, this, &TFrmLumaroll::BtnNextKeyFrameClick);
@@ -262,7 +260,7 @@ void TFrmLumaroll::EnableVideoControls(bool enable) {
 }
 
 void TFrmLumaroll::Terminate() {
-    stopSeek();
+    player_.StopSeek();
     CancelSave();
     SaveSettings();
     close();
@@ -271,7 +269,7 @@ void TFrmLumaroll::Terminate() {
 void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     // A running conversion is never torn down: the user is asked whether to
     // cancel it, and the window closes once the cancel is done.
-    stopSeek();
+    player_.StopSeek();
     if (FConverting) {
         if (!dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
             event->ignore();
@@ -282,7 +280,7 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     StopPlayback();
     ClosePreview();
     FLoading = true;
-    decoder_.CloseFile();
+    player_.Close();
     event->accept();
 }
 

@@ -3,6 +3,7 @@
 #include "app/dialogs/FrmPreveiw.h"
 #include "app/dialogs/FrmWaterMark.h"
 #include "app/dialogs/UserDialogs.h"
+#include "app/player/PlayerController.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/Messages.h"
 #include "convert/jobs/BackgroundJob.h"
@@ -140,10 +141,10 @@ public:
     bool Converting() const { return FConverting; }
     // An exact seek of the player (Go To Start, Go To End) runs on a thread
     // of its own, the window staying free meanwhile.
-    bool Seeking() const { return seeking_; }
+    bool Seeking() const { return player_.Seeking(); }
     // A save or a seek is running: the handlers that would start another
-    // one or use the decoder do nothing.
-    bool Busy() const { return FConverting || seeking_; }
+    // one or use the video do nothing.
+    bool Busy() const { return FConverting || player_.Seeking(); }
 
     TMessages& Messages() { return messages_; }
     const TAppPaths& Paths() const { return paths_; }
@@ -167,7 +168,7 @@ public:
     QString SystemLanguageName() const;
     void SwitchLanguage(const QString& name);
     void LoadMessages(const QString& packFile);
-    const TVideoDecoder& Decoder() const { return decoder_; }
+    const TPlayerController& Player() const { return player_; }
     const TClipMarks& Clip() const { return FClip; }
     // The halo around the window.
     TFormShadow* Shadow() const { return shadow_.get(); }
@@ -222,19 +223,10 @@ private:
     // The message for a file OpenVideoFile refused, by what it is.
     QString refusalText(OpenResult result) const;
     void AfterVideoOpened();
-    void StepNextFrame();
-    void StepNextKeyFrame();
-    void StepPreviousFrame();
-    void StepPreviousKeyFrame();
-    // How the window seeks on its own thread: to a key frame near the
-    // target, or to the exact picture.
-    enum class SeekKind { Fast, Exact };
-    bool SeekToTime(std::int64_t target, SeekKind kind);
-    // The exact seek of Go To Start and Go To End, in the background.
-    void SeekExactInBackground(std::int64_t target);
-    void seekDone(bool reached, int generation);
-    // Waits for a running background seek to end, and forgets its result.
-    void stopSeek();
+    // A move of the player; the picture it lands on is shown.
+    void Move(bool moved);
+    // The end of Go To Start's and Go To End's exact seek in the background.
+    void seekDone(bool reached);
 
     // The player view (FrmLumarollPlayer.cpp).
     void ShowCurrentFrame();
@@ -252,7 +244,7 @@ private:
     void FocusTrackBar();
     // Playback (FrmLumarollPlayback.cpp).
     void StartPlayback();
-    void PlayTimerTick();
+    void ShowPlayed(std::int64_t time, const BgraImage& picture);
     // Stops playing and shows the picture the decoder stands on; the track
     // bar follows it unless the user has just moved the bar.
     void StopPlayback(bool syncTrackBar = true);
@@ -402,7 +394,8 @@ private:
     bool watermarkRemoved_ = false; // taken away by the user in this run
     bool watermarkChanged_ = false; // set in this run, not yet stored
     friend struct SettingsTable;
-    TVideoDecoder decoder_;
+    // The open video and the threads that move through it.
+    TPlayerController player_;
     BgraImage FFrameBitmap;
     // The GIF's options (and the watermark of ImageWM); the clip is added
     // by Job(). The controls show it through bindings_.
@@ -428,11 +421,6 @@ private:
     bool closeRequested_ = false;             // close once the running conversion has stopped
     QTimer scrubTimer_;                       // a scrub has rested
     std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on
-    // While playing: the decoder as the player's source, the player, and
-    // the timer that shows its pictures.
-    std::unique_ptr<TFrameSource> playSource_;
-    std::unique_ptr<TFramePlayer> player_;
-    QTimer playTimer_;
     std::unique_ptr<TFormShadow> shadow_;
     int margin_ = 0;
     bool translucent_ = false; // the window was made see-through
@@ -451,11 +439,6 @@ private:
     QElapsedTimer progressClock_; // since the phase on show began
     ProgressCaption progressPhase_ = ProgressCaption::Locating;
     int saveGeneration_ = 0;
-    // The player's exact seek in the background (see Seeking()).
-    std::thread seekThread_;
-    StopFlagSink seekStop_;  // stops it at the next picture
-    int seekGeneration_ = 0; // tells its result from an earlier seek's
-    bool seeking_ = false;
 };
 
 } // namespace lumaroll

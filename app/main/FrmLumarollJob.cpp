@@ -97,7 +97,7 @@ void TFrmLumaroll::ShowJob() {
 }
 
 void TFrmLumaroll::showCrop() {
-    const bool shown = decoder_.IsOpen() && job_.size.custom && FVideoWidth > 0 &&
+    const bool shown = player_.IsOpen() && job_.size.custom && FVideoWidth > 0 &&
                        FVideoHeight > 0 && PanelViewBk->isVisible();
     CropPlay->setVisible(shown);
     if (!shown) {
@@ -140,7 +140,7 @@ TGifJob TFrmLumaroll::Job() const {
 }
 
 std::optional<TJobRequest> TFrmLumaroll::jobRequest() const {
-    if (!decoder_.IsOpen() || !FClip.IsSet() || videoFile_.isEmpty()) {
+    if (!player_.IsOpen() || !FClip.IsSet() || videoFile_.isEmpty()) {
         return std::nullopt;
     }
     return TJobRequest{.kind = TJobKind::Estimate, .job = Job(), .fileName = {}};

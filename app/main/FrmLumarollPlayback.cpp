@@ -3,8 +3,6 @@
 // plays, so everything else that moves the player stops playback first.
 #include "app/dialogs/Pictures.h"
 #include "app/main/FrmLumaroll.h"
-#include "video/DecoderFrameSource.h"
-#include "video/FramePlayer.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/TrackBar.h"
 
@@ -17,7 +15,7 @@
 namespace lumaroll {
 
 bool TFrmLumaroll::Playing() const {
-    return player_ != nullptr;
+    return player_.Playing();
 }
 
 void TFrmLumaroll::TogglePlay() {
@@ -27,9 +25,9 @@ void TFrmLumaroll::TogglePlay() {
         // At the video's end, play again from the clip's start (or the
         // video's), as a player does.
         const std::int64_t frame = std::llround(std::max(FFrameDuration, 1.0) * 1000);
-        if (decoder_.IsOpen() && !Busy() && FDuration > 0 &&
+        if (player_.IsOpen() && !Busy() && FDuration > 0 &&
             FCurrentTime + frame * 3 / 2 >= FDuration) {
-            SeekToTime(FClip.HasStart() ? FClip.Start() : 0, SeekKind::Exact);
+            player_.Seek(FClip.HasStart() ? FClip.Start() : 0, TPlayerController::SeekKind::Exact);
             ShowCurrentFrame();
         }
         StartPlayback();
@@ -38,7 +36,7 @@ void TFrmLumaroll::TogglePlay() {
 }
 
 void TFrmLumaroll::StartPlayback() {
-    if (Playing() || Busy() || !decoder_.IsOpen() || !BtnPlay->isEnabled()) {
+    if (Playing() || Busy() || !player_.IsOpen() || !BtnPlay->isEnabled()) {
         return;
     }
     scrubTimer_.stop();
@@ -48,45 +46,30 @@ void TFrmLumaroll::StartPlayback() {
         FClip.HasEnd() && FCurrentTime < FClip.End() ? FClip.End() : kNoTime;
     const int viewWidth = PanelViewBk->width();
     const int viewHeight = PanelViewBk->height();
-    playSource_ = std::make_unique<TDecoderFrameSource>(decoder_, FFrameDuration);
-    player_ = std::make_unique<TFramePlayer>(
-        *playSource_, TFramePlayer::Options{.startTime = FCurrentTime,
-                                            .stopTime = stopTime,
-                                            .prepare = [viewWidth, viewHeight](BgraImage& p) {
-                                                FitPictureInto(p, viewWidth, viewHeight);
-                                            }});
-    BtnPlay->setIcon(QIcon(":/icons/pause.svg"));
-    BtnPlay->setToolTip("Pause (Space)");
-    playTimer_.start();
+    if (player_.Play(stopTime, [viewWidth, viewHeight](BgraImage& p) {
+            FitPictureInto(p, viewWidth, viewHeight);
+        })) {
+        BtnPlay->setIcon(QIcon(":/icons/pause.svg"));
+        BtnPlay->setToolTip("Pause (Space)");
+    }
 }
 
-void TFrmLumaroll::PlayTimerTick() {
-    if (!Playing()) {
-        return;
+void TFrmLumaroll::ShowPlayed(std::int64_t time, const BgraImage& picture) {
+    if (time != kNoTime) {
+        FCurrentTime = time;
     }
-    if (std::optional<TPlayedFrame> frame = player_->TakeDue()) {
-        if (frame->time != kNoTime) {
-            FCurrentTime = frame->time;
-        }
-        ShowPlayerTime();
-        PaintFrameToView(frame->picture);
-    }
-    if (player_->Finished()) {
-        StopPlayback();
-    }
+    ShowPlayerTime();
+    PaintFrameToView(picture);
 }
 
 void TFrmLumaroll::StopPlayback(bool syncTrackBar) {
     if (!Playing()) {
         return;
     }
-    playTimer_.stop();
-    player_->Stop();
-    player_.reset();
-    playSource_.reset();
+    player_.Pause();
     BtnPlay->setIcon(QIcon(":/icons/play.svg"));
     BtnPlay->setToolTip("Play (Space)");
-    // The decoder stands on the last picture it decoded, at most a few
+    // The source stands on the last picture it decoded, at most a few
     // pictures after the one on show: show that one, so that the player and
     // what it shows agree again.
     const bool wasSyncing = FSyncingTrackBar;

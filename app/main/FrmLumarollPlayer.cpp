@@ -1,10 +1,10 @@
 // Opening a video, moving through it and marking the clip.
 #include "app/main/FrmLumaroll.h"
 #include "convert/prepare/SizeRule.h"
+#include "video/DecoderPlayerSource.h"
 #include "video/MediaTime.h"
 #include "video/PlayerMath.h"
 #include "video/VideoOpen.h"
-#include "video/VideoSeek.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Panel.h"
 #include "widgets/TrackBar.h"
@@ -72,7 +72,13 @@ OpenResult TFrmLumaroll::OpenVideoFile(const QString& fileName) {
     const OpenResult result = lumaroll::OpenVideoFile(candidate, fileName.toStdString());
     if (result == OpenUsable) {
         ResetPlayer();
-        decoder_.Swap(candidate);
+        const TVideoFacts facts = ReadVideoFacts(candidate);
+        const std::int64_t duration = candidate.ContainerDuration().value_or(0);
+        FFrameDuration = facts.FFrameDuration;
+        FVideoWidth = facts.FVideoWidth;
+        FVideoHeight = facts.FVideoHeight;
+        player_.Open(std::make_unique<TDecoderPlayerSource>(candidate, facts.FFrameDuration),
+                     facts.FFrameDuration, duration);
     }
     return result;
 }
@@ -111,14 +117,7 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
                             refusalText(result) + "\n\n" + QDir::toNativeSeparators(fileName));
         return;
     }
-    FVideoWidth = FVideoHeight = -1;
-    FFrameDuration = -1.0;
-    ShowVideoInfo(true);
     videoFile_ = fileName;
-    const TVideoFacts facts = ReadVideoFacts(decoder_);
-    FFrameDuration = facts.FFrameDuration;
-    FVideoWidth = facts.FVideoWidth;
-    FVideoHeight = facts.FVideoHeight;
     ShowVideoInfo(false);
     AfterVideoOpened();
     FocusTrackBar();
@@ -130,73 +129,14 @@ void TFrmLumaroll::LoadVideo(const QString& fileName) {
 
 void TFrmLumaroll::AfterVideoOpened() {
     EnableVideoControls(true);
-    FDuration = decoder_.ContainerDuration().value_or(0);
-    if (decoder_.VideoStreamCount() > 0) {
-        StepNextFrame();
-    }
+    FDuration = player_.Duration();
+    Move(player_.StepNext());
 }
 
-void TFrmLumaroll::StepNextFrame() {
-    StopPlayback();
-    if (decoder_.DecodeNextFrame()) {
+void TFrmLumaroll::Move(bool moved) {
+    if (moved) {
         ShowCurrentFrame();
     }
-}
-
-void TFrmLumaroll::StepPreviousFrame() {
-    StopPlayback();
-    if (!Busy() && decoder_.PreviousFrame()) {
-        ShowCurrentFrame();
-    }
-}
-
-void TFrmLumaroll::StepNextKeyFrame() {
-    StopPlayback();
-    if (decoder_.NextKeyFrame()) {
-        ShowCurrentFrame();
-    }
-}
-
-void TFrmLumaroll::StepPreviousKeyFrame() {
-    StopPlayback();
-    const std::int64_t t0 = decoder_.FrameTime();
-    if (t0 <= 0) {
-        return;
-    }
-    if (!decoder_.SeekTo(SeekBackward, t0)) {
-        if (decoder_.PreviousKeyFrame()) {
-            ShowCurrentFrame();
-        }
-        return;
-    }
-    if (!decoder_.DecodeNextFrame()) {
-        return;
-    }
-    if (decoder_.FrameTime() < t0) {
-        ShowCurrentFrame();
-        return;
-    }
-    // Landed on the current key frame or later: one second further back.
-    if (!decoder_.SeekTo(SeekBackward, decoder_.FrameTime() - 1000000) ||
-        !decoder_.DecodeNextFrame()) {
-        return;
-    }
-    if (decoder_.FrameTime() < t0) {
-        ShowCurrentFrame();
-        return;
-    }
-    if (decoder_.PreviousKeyFrame()) {
-        ShowCurrentFrame();
-    }
-}
-
-bool TFrmLumaroll::SeekToTime(std::int64_t target, SeekKind kind) {
-    StopPlayback();
-    return lumaroll::SeekToTime(decoder_, target,
-                                {.accurate = kind == SeekKind::Exact,
-                                 .showError = false,
-                                 .showProgress = false,
-                                 .frameDurationMs = FFrameDuration});
 }
 
 void TFrmLumaroll::ShowSeekFailed() {
@@ -212,11 +152,11 @@ void TFrmLumaroll::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
 }
 
 void TFrmLumaroll::ShowCurrentFrame() {
-    if (decoder_.FrameTime() >= 0) {
-        FCurrentTime = decoder_.FrameTime();
+    if (const std::int64_t t = player_.Position(); t != kNoTime && t >= 0) {
+        FCurrentTime = t;
     }
     ShowPlayerTime();
-    if (decoder_.CopyFrameTo(FFrameBitmap)) {
+    if (player_.CopyPicture(FFrameBitmap)) {
         PaintFrameToView(FFrameBitmap);
         RenderPreviewNow(); // the preview follows the frame on show
     }
@@ -279,7 +219,7 @@ void TFrmLumaroll::ShowVideoInfo(bool clear) {
 
 void TFrmLumaroll::ResetPlayer() {
     StopPlayback();
-    decoder_.CloseFile();
+    player_.Close();
     FFrameBitmap = {};
     QPixmap blank(ImagePlay->size());
     blank.fill(QColor(166, 202, 240));
@@ -303,7 +243,7 @@ void TFrmLumaroll::SyncTrackBar(std::int64_t t) {
 }
 
 void TFrmLumaroll::TrackBarPlayChange() {
-    if (FLoading || FSyncingTrackBar || seeking_ || !TrackBarPlay->isEnabled() ||
+    if (FLoading || FSyncingTrackBar || player_.Seeking() || !TrackBarPlay->isEnabled() ||
         TrackBarPlay->value() == FLastTrackPos) {
         return;
     }
@@ -314,18 +254,14 @@ void TFrmLumaroll::TrackBarPlayChange() {
     const int p = TrackBarPlay->value();
     const std::int64_t t = TrackPositionToTime(p, FDuration);
     if (p == FLastTrackPos + 1) {
-        if (decoder_.DecodeNextFrame()) {
-            ShowCurrentFrame();
-        }
+        Move(player_.StepNext());
     } else if (p == FLastTrackPos - 1) {
-        if (decoder_.PreviousFrame()) {
-            ShowCurrentFrame();
-        }
+        Move(player_.StepPrevious());
     } else {
         // While the thumb moves, fast seeks keep the picture moving; the
         // exact picture follows when the scrub ends.
         // The thumb stays where the user put it.
-        SeekToTime(t, SeekKind::Fast);
+        player_.Seek(t, TPlayerController::SeekKind::Fast);
         ShowCurrentFrame();
         // The time is the thumb's, not the key frame's on show meanwhile.
         LabelPTS->setText(timeText(t) + " / " + timeText(FDuration));
@@ -336,13 +272,14 @@ void TFrmLumaroll::TrackBarPlayChange() {
         return;
     }
     FSyncingTrackBar = false;
-    SyncTrackBar(decoder_.FrameTime() == kNoTime ? FCurrentTime : decoder_.FrameTime());
+    const std::int64_t at = player_.Position();
+    SyncTrackBar(at == kNoTime ? FCurrentTime : at);
     FLastTrackPos = TrackBarPlay->value();
 }
 
 void TFrmLumaroll::FinishScrub() {
     scrubTimer_.stop();
-    if (!scrubTarget_ || Busy() || !decoder_.IsOpen()) {
+    if (!scrubTarget_ || Busy() || !player_.IsOpen()) {
         scrubTarget_.reset();
         return;
     }
@@ -351,9 +288,8 @@ void TFrmLumaroll::FinishScrub() {
     }
     const std::int64_t target = *scrubTarget_;
     scrubTarget_.reset();
-    if (SeekToTime(target, SeekKind::Exact)) {
-        ShowCurrentFrame(); // the picture, its time, and the thumb on its place
-    }
+    // The picture, its time, and the thumb on its place.
+    Move(player_.Seek(target, TPlayerController::SeekKind::Exact));
 }
 
 bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers) {
@@ -368,7 +304,9 @@ bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers)
     }
     if (key == Qt::Key_Left && BtnPrvKeyFrame->isEnabled()) {
         if (shift) {
-            StepPreviousFrame();
+            if (!Busy()) {
+                Move(player_.StepPrevious());
+            }
         } else {
             BtnPrvKeyFrameClick();
         }
@@ -379,21 +317,24 @@ bool TFrmLumaroll::TrackBarPlayKeyDown(int key, Qt::KeyboardModifiers modifiers)
 
 void TFrmLumaroll::BtnPrvKeyFrameClick() {
     if (!Busy()) {
-        StepPreviousKeyFrame();
+        StopPlayback();
+        Move(player_.StepPreviousKey());
         FocusTrackBar();
     }
 }
 
 void TFrmLumaroll::BtnNextFrameClick() {
     if (!Busy()) {
-        StepNextFrame();
+        StopPlayback();
+        Move(player_.StepNext());
         FocusTrackBar();
     }
 }
 
 void TFrmLumaroll::BtnNextKeyFrameClick() {
     if (!Busy()) {
-        StepNextKeyFrame();
+        StopPlayback();
+        Move(player_.StepNextKey());
         FocusTrackBar();
     }
 }
@@ -440,63 +381,24 @@ void TFrmLumaroll::BtnGoToStartClick() {
     if (Busy() || !FClip.HasStart()) {
         return;
     }
-    SeekExactInBackground(FClip.Start());
+    StopPlayback();
+    player_.SeekInBackground(FClip.Start());
 }
 
 void TFrmLumaroll::BtnGoToEndClick() {
     if (Busy() || !FClip.HasEnd()) {
         return;
     }
-    SeekExactInBackground(FClip.End());
-}
-
-void TFrmLumaroll::SeekExactInBackground(std::int64_t target) {
     StopPlayback();
-    seeking_ = true;
-    seekStop_.Reset();
-    const int generation = ++seekGeneration_;
-    const double frameMs = FFrameDuration;
-    // Until it is done the window leaves the decoder alone: every handler
-    // that would use it asks Busy() first.
-    seekThread_ = std::thread([this, target, frameMs, generation] {
-        bool reached = false;
-        try {
-            reached = lumaroll::SeekToTime(decoder_, target,
-                                           {.accurate = true,
-                                            .showError = false,
-                                            .showProgress = true,
-                                            .frameDurationMs = frameMs},
-                                           &seekStop_);
-        } catch (const StopRequested&) {
-            return; // stopped by stopSeek, which has taken over
-        }
-        QMetaObject::invokeMethod(
-            this, [this, reached, generation] { seekDone(reached, generation); },
-            Qt::QueuedConnection);
-    });
+    player_.SeekInBackground(FClip.End());
 }
 
-void TFrmLumaroll::seekDone(bool reached, int generation) {
-    if (!seeking_ || generation != seekGeneration_) {
-        return; // stopped meanwhile
-    }
-    seekThread_.join();
-    seeking_ = false;
+void TFrmLumaroll::seekDone(bool reached) {
     if (!reached) {
         ShowSeekFailed();
     }
     ShowCurrentFrame();
     FocusTrackBar();
-}
-
-void TFrmLumaroll::stopSeek() {
-    if (!seeking_) {
-        return;
-    }
-    // Stopped at the picture it has reached (within one picture's decoding).
-    seekStop_.Stop();
-    seekThread_.join();
-    seeking_ = false;
 }
 
 void TFrmLumaroll::PanelPlayBkClick() {

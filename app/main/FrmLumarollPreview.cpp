@@ -46,7 +46,7 @@ void TFrmLumaroll::RenderPreviewNow() {
 }
 
 void TFrmLumaroll::BtnPreviewClick() {
-    if (Busy() || !decoder_.IsOpen()) {
+    if (Busy() || !player_.IsOpen()) {
         return;
     }
     if (TFrmPreveiw* open = Preview()) {
@@ -89,7 +89,7 @@ void TFrmLumaroll::BtnPreviewClick() {
 }
 
 void TFrmLumaroll::BtnWMClick() {
-    if (Busy() || !decoder_.IsOpen()) {
+    if (Busy() || !player_.IsOpen()) {
         return;
     }
     StopPlayback();

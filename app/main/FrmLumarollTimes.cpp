@@ -16,7 +16,7 @@
 namespace lumaroll {
 
 void TFrmLumaroll::EditMarkTime(bool start) {
-    if (Busy() || !decoder_.IsOpen() || !PanelCut->isEnabled()) {
+    if (Busy() || !player_.IsOpen() || !PanelCut->isEnabled()) {
         return;
     }
     StopPlayback();
@@ -52,7 +52,7 @@ bool TFrmLumaroll::MarkTypedTime(bool start, const QString& text) {
     // Past the end means the last picture, as a mark set there would be.
     const std::int64_t target =
         std::clamp<std::int64_t>(*typed, 0, std::max<std::int64_t>(FDuration, 0));
-    SeekToTime(target, SeekKind::Exact);
+    player_.Seek(target, TPlayerController::SeekKind::Exact);
     ShowCurrentFrame();
     if (start) {
         BtnSetStartClick();

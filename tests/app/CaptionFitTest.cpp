@@ -150,7 +150,7 @@ private slots:
         // video's colour bars hold it.)
         QStringList bad = clipped(&f) << keyColoured(&f);
         f.LoadVideo(video_);
-        QVERIFY(f.Decoder().IsOpen());
+        QVERIFY(f.Player().IsOpen());
         f.BtnSetStartClick();
         f.BtnNextFrameClick();
         f.BtnSetEndClick();

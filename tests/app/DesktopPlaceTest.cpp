@@ -71,7 +71,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f));
         QVERIFY2(screen_.contains(f.VisibleGeometry()), qPrintable(where(f.VisibleGeometry())));
         f.LoadVideo(video_);
-        QVERIFY(f.Decoder().IsOpen());
+        QVERIFY(f.Player().IsOpen());
 
         f.BtnPreviewClick();
         TFrmPreveiw* preview = f.Preview();

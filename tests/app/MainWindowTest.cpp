@@ -188,7 +188,7 @@ private slots:
             QStringList{"Error: Can not open the file! It is a still picture, not a video.\n\n" +
                         still_});
         expectNoVideo();
-        QVERIFY(!f.Decoder().IsOpen());
+        QVERIFY(!f.Player().IsOpen());
 
         f.LoadVideo(clip_);
         QVERIFY(f.PanelGif->isEnabled() && f.PanelCut->isEnabled() && f.TrackBarPlay->isEnabled());
@@ -204,7 +204,7 @@ private slots:
         f.BtnNextFrameClick();
         f.LoadVideo(still_);
         QCOMPARE(w.dialogs->errors.size(), 2);
-        QVERIFY(f.Decoder().IsOpen() && f.TrackBarPlay->isEnabled());
+        QVERIFY(f.Player().IsOpen() && f.TrackBarPlay->isEnabled());
         QCOMPARE(f.CurrentTime(), std::int64_t{40000});
         QCOMPARE(f.LabelVideoSize->text(),
                  QString("Frame Width: 160      Frame Height: 120      Frame Delay: 40 ms"));
