@@ -19,7 +19,6 @@ namespace lumaroll {
 namespace {
 
 constexpr int kRestMs = 400; // the options rest this long before an estimate
-constexpr int kPollMs = 100; // progress of a job on show
 constexpr double kMaxSizeMB = 4000;
 
 QLabel* hiddenWord(QWidget* parent, const char* name, const QString& text) {
@@ -110,8 +109,6 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     rest_.setSingleShot(true);
     rest_.setInterval(kRestMs);
     connect(&rest_, &QTimer::timeout, this, &TGifResultPanel::startEstimate);
-    poll_.setInterval(kPollMs);
-    connect(&poll_, &QTimer::timeout, this, &TGifResultPanel::showProgress);
     connect(BtnPlayGif, &QPushButton::clicked, this, &TGifResultPanel::BtnPlayGifClick);
     connect(BtnSaveThis, &QPushButton::clicked, this, [this] {
         if (!played_.empty() && setup_.saveBytes) {
@@ -131,11 +128,7 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     });
 }
 
-TGifResultPanel::~TGifResultPanel() {
-    // The jobs first: their threads may still post to this panel.
-    estimateJob_.reset();
-    convertJob_.reset();
-}
+TGifResultPanel::~TGifResultPanel() = default;
 
 void TGifResultPanel::WordsChanged() {
     SpinMaxSize->setSpecialValueText(LabelWordOff->text());
@@ -153,8 +146,7 @@ void TGifResultPanel::OptionsChanged() {
     }
     if (!request) {
         rest_.stop();
-        ++generation_;
-        estimateJob_.reset();
+        estimateRunner_.Cancel();
         estimated_.reset();
         if (!Converting() && !Playing()) {
             // Say what is missing rather than stay blank.
@@ -165,8 +157,7 @@ void TGifResultPanel::OptionsChanged() {
     if (estimated_ && estimated_->job.SameGif(request->job)) {
         return;
     }
-    ++generation_;
-    estimateJob_.reset(); // a newer change cancels the older estimate
+    estimateRunner_.Cancel(); // a newer change cancels the older estimate
     estimated_ = std::move(request);
     if (!Converting() && !Playing()) {
         LabelEstimate->setText(LabelWordEstimating->text());
@@ -180,23 +171,17 @@ void TGifResultPanel::startEstimate() {
     }
     TJobRequest request = *estimated_;
     request.kind = TJobKind::Estimate;
-    const int generation = generation_;
-    estimateJob_ =
-        std::make_unique<TBackgroundJob>(std::move(request), [this, generation](TJobResult result) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, result = std::move(result)] {
-                    if (generation == generation_) {
-                        estimateDone(result);
-                    }
-                },
-                Qt::QueuedConnection);
+    estimateRunner_.Start(
+        std::move(request), [this](const TJobResult& result) { estimateDone(result); },
+        [this](const TProgressReport&, std::optional<std::int64_t>) {
+            if (!Converting()) {
+                LabelEstimate->setText(LabelWordEstimating->text() +
+                                       QString(" %1%").arg(estimateRunner_.Percent()));
+            }
         });
-    poll_.start();
 }
 
 void TGifResultPanel::estimateDone(const TJobResult& result) {
-    estimateJob_.reset();
     if (Converting() || Playing()) {
         return; // the exact figures are on show
     }
@@ -220,29 +205,20 @@ void TGifResultPanel::BtnPlayGifClick() {
     request->kind = TJobKind::Convert;
     converted_ = request;
     playText_ = BtnPlayGif->text(); // in the language of the window
-    const int generation = ++generation_;
     // The estimate of the same options is not needed any more.
-    estimateJob_.reset();
+    estimateRunner_.Cancel();
     estimated_ = request;
     rest_.stop();
-    convertJob_ = std::make_unique<TBackgroundJob>(
-        std::move(*request), [this, generation](TJobResult result) {
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, result = std::move(result)]() mutable {
-                    if (generation == generation_) {
-                        convertDone(std::move(result));
-                    }
-                },
-                Qt::QueuedConnection);
-        });
     BtnPlayGif->setText(LabelWordCancel->text());
-    showProgress();
-    poll_.start();
+    convertRunner_.Start(
+        std::move(*request), [this](TJobResult result) { convertDone(std::move(result)); },
+        [this](const TProgressReport&, std::optional<std::int64_t>) {
+            LabelEstimate->setText(LabelWordMaking->text() +
+                                   QString(" %1%").arg(convertRunner_.Percent()));
+        });
 }
 
 void TGifResultPanel::convertDone(TJobResult result) {
-    convertJob_.reset();
     if (result.status != TJobResult::Status::Done) {
         converted_.reset();
         BtnPlayGif->setText(playCaption());
@@ -270,8 +246,7 @@ void TGifResultPanel::convertDone(TJobResult result) {
 
 void TGifResultPanel::stopGif() {
     const bool wasPlaying = Playing();
-    ++generation_;
-    convertJob_.reset();
+    convertRunner_.Cancel();
     if (movie_) {
         movie_->stop();
     }
@@ -293,18 +268,6 @@ void TGifResultPanel::stopGif() {
 
 QString TGifResultPanel::playCaption() const {
     return playText_.isEmpty() ? BtnPlayGif->text() : playText_;
-}
-
-void TGifResultPanel::showProgress() {
-    if (convertJob_) {
-        LabelEstimate->setText(LabelWordMaking->text() +
-                               QString(" %1%").arg(convertJob_->Percent()));
-    } else if (estimateJob_) {
-        LabelEstimate->setText(LabelWordEstimating->text() +
-                               QString(" %1%").arg(estimateJob_->Percent()));
-    } else {
-        poll_.stop();
-    }
 }
 
 } // namespace lumaroll

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/jobs/JobRunner.h"
 #include "convert/jobs/BackgroundJob.h"
 
 #include <QByteArray>
@@ -52,8 +53,8 @@ public:
     bool Playing() const;
     // The GIF made by Play GIF, while it is on show.
     const std::vector<std::uint8_t>& PlayedBytes() const { return played_; }
-    bool Estimating() const { return estimateJob_ != nullptr; }
-    bool Converting() const { return convertJob_ != nullptr; }
+    bool Estimating() const { return estimateRunner_.Running(); }
+    bool Converting() const { return convertRunner_.Running(); }
 
     QLabel* LabelEstimate = nullptr;
     QPushButton* BtnPlayGif = nullptr;
@@ -81,22 +82,19 @@ private:
     void BtnPlayGifClick();
     void convertDone(TJobResult result);
     void stopGif();
-    void showProgress();
     QString playCaption() const;
 
     TGifResultSetup setup_;
     QString playText_;                     // BtnPlayGif's own caption
     QTimer rest_;                          // the options have rested: estimate
-    QTimer poll_;                          // a job's progress
     std::optional<TJobRequest> estimated_; // the request of the last estimate started
-    std::unique_ptr<TBackgroundJob> estimateJob_;
-    std::unique_ptr<TBackgroundJob> convertJob_;
+    TJobRunner estimateRunner_;
+    TJobRunner convertRunner_;
     std::optional<TJobRequest> converted_; // the request of the GIF being made or played
     std::vector<std::uint8_t> played_;
     QByteArray movieBytes_;
     std::unique_ptr<QBuffer> movieBuffer_;
     std::unique_ptr<QMovie> movie_;
-    int generation_ = 0; // results of older jobs are dropped
 };
 
 } // namespace lumaroll

@@ -97,7 +97,7 @@ TFrmLumaroll::TFrmLumaroll(std::unique_ptr<TUserDialogs> dialogs, std::optional<
 
 TFrmLumaroll::~TFrmLumaroll() {
     // A seek or a save still running stops first; a save's file is not written.
-    saveJob_.reset();
+    saveRunner_.Cancel();
     ClosePreview();
     player_.Close();
     SaveSettings();
@@ -130,8 +130,6 @@ void TFrmLumaroll::FormCreate() {
 }
 
 void TFrmLumaroll::connectHandlers() {
-    saveProgress_.setInterval(40);
-    connect(&saveProgress_, &QTimer::timeout, this, &TFrmLumaroll::ShowSaveProgress);
     connect(BtnOpen, &QPushButton::clicked, this, &TFrmLumaroll::BtnOpenClick);
     connect(BtnSave, &QPushButton::clicked, this, &TFrmLumaroll::BtnSaveClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TFrmLumaroll::BtnCancelClick);

@@ -3,6 +3,7 @@
 #include "app/dialogs/FrmPreveiw.h"
 #include "app/dialogs/FrmWaterMark.h"
 #include "app/dialogs/UserDialogs.h"
+#include "app/jobs/JobRunner.h"
 #include "app/player/PlayerController.h"
 #include "app/settings/AppPaths.h"
 #include "app/settings/Messages.h"
@@ -255,7 +256,6 @@ private:
     // in the background (made to fit the size limit where it has one), with
     // the window locked and the progress panel up.
     void StartSave(const TGifJob& job, const QString& fileName);
-    void ShowSaveProgress();
     void SaveFinished(const QString& fileName, const TGifJob& saved, TJobResult result);
     // Stops a running save at once; no file is left.
     void CancelSave();
@@ -277,7 +277,7 @@ private:
                         std::int64_t total);
     QString captionText(ProgressCaption caption) const;
     // Frames made of about how many, and the time left once it can be told.
-    void ShowProgressDetail(const TProgressReport& report);
+    void ShowProgressDetail(const TProgressReport& report, std::optional<std::int64_t> secondsLeft);
     // The binding table of the GIF options' controls (FrmLumarollJob.cpp).
     void bindJob();
     // The cut-out window over the picture follows the job; a drag on it
@@ -432,13 +432,8 @@ private:
     std::optional<QRect> storedPlace_; // the visible window's, as last left
     QSize storedSize_{kClientWidth, kClientHeight};
     QPointer<TFrmPreveiw> preview_; // a child window, gone once closed
-    // A save in the background, the timer that shows its progress, and the
-    // number that tells its result from one of an earlier save.
-    std::unique_ptr<TBackgroundJob> saveJob_;
-    QTimer saveProgress_;
-    QElapsedTimer progressClock_; // since the phase on show began
-    ProgressCaption progressPhase_ = ProgressCaption::Locating;
-    int saveGeneration_ = 0;
+    // A save in the background, its progress shown 25 times a second.
+    TJobRunner saveRunner_{nullptr, 40};
 };
 
 } // namespace lumaroll

@@ -129,37 +129,19 @@ void TFrmLumaroll::StartSave(const TGifJob& job, const QString& fileName) {
     clipCut_.clear();
     LockControls(true);
     ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
-    progressClock_.invalidate();
-    const int generation = ++saveGeneration_;
-    saveJob_ = std::make_unique<TBackgroundJob>(
+    saveRunner_.Start(
         TJobRequest{.kind = TJobKind::Save, .job = job, .fileName = fileName.toStdString()},
-        [this, generation, fileName, job](TJobResult result) {
-            // On the job's thread: the window takes the result on its own.
-            QMetaObject::invokeMethod(
-                this,
-                [this, generation, fileName, job, result = std::move(result)]() mutable {
-                    if (generation == saveGeneration_) {
-                        SaveFinished(fileName, job, std::move(result));
-                    }
-                },
-                Qt::QueuedConnection);
+        [this, fileName, job](TJobResult result) {
+            SaveFinished(fileName, job, std::move(result));
+        },
+        [this](const TProgressReport& report, std::optional<std::int64_t> secondsLeft) {
+            UpdateProgress(report.cancellable, report.phase, report.position, report.total);
+            ShowProgressDetail(report, secondsLeft);
         });
-    saveProgress_.start();
-}
-
-void TFrmLumaroll::ShowSaveProgress() {
-    if (!saveJob_) {
-        return;
-    }
-    const TProgressReport report = saveJob_->Progress();
-    UpdateProgress(report.cancellable, report.phase, report.position, report.total);
-    ShowProgressDetail(report);
 }
 
 void TFrmLumaroll::endSave() {
-    saveProgress_.stop();
-    saveJob_.reset();
-    ++saveGeneration_;
+    saveRunner_.Cancel();
     HideProgressPanel();
     FConverting = false;
     LockControls(false);
@@ -170,11 +152,10 @@ void TFrmLumaroll::endSave() {
 }
 
 void TFrmLumaroll::CancelSave() {
-    if (!saveJob_) {
+    if (!saveRunner_.Running()) {
         return;
     }
     // The job stops at its next report and takes its temporary file with it.
-    saveJob_->Cancel();
     endSave();
 }
 
@@ -269,28 +250,16 @@ void TFrmLumaroll::UpdateProgress(bool showCancel, ProgressCaption caption, std:
     LabelWait->setText(captionText(caption));
 }
 
-void TFrmLumaroll::ShowProgressDetail(const TProgressReport& report) {
-    if (report.phase != progressPhase_ || !progressClock_.isValid()) {
-        progressPhase_ = report.phase;
-        progressClock_.start();
-    }
+void TFrmLumaroll::ShowProgressDetail(const TProgressReport& report,
+                                      std::optional<std::int64_t> secondsLeft) {
     QString detail;
     if (report.framesTotal > 0) {
         detail = messages_["MS_ProgressFrames"]
                      .arg(report.frames)
                      .arg(std::max(report.framesTotal, report.frames));
     }
-    // The time left, once the frames' phase has run long enough to tell.
-    const std::int64_t total = RzProgressBar1->Total();
-    const qint64 elapsed = progressClock_.elapsed();
-    if (report.phase == ProgressCaption::Processing && total > 0 && report.position > 0 &&
-        elapsed >= 1000) {
-        const double done = static_cast<double>(report.position) / static_cast<double>(total);
-        if (done >= 0.03 && done < 1) {
-            const auto left =
-                static_cast<qint64>(static_cast<double>(elapsed) * (1 - done) / done / 1000) + 1;
-            detail += (detail.isEmpty() ? "" : "   ") + messages_["MS_ProgressLeft"].arg(left);
-        }
+    if (secondsLeft) {
+        detail += (detail.isEmpty() ? "" : "   ") + messages_["MS_ProgressLeft"].arg(*secondsLeft);
     }
     LabelProgress->setText(detail);
 }
@@ -298,7 +267,6 @@ void TFrmLumaroll::ShowProgressDetail(const TProgressReport& report) {
 void TFrmLumaroll::HideProgressPanel() {
     PanelState->hide();
     LabelProgress->clear();
-    progressClock_.invalidate();
 }
 
 void TFrmLumaroll::BtnCancelClick() {

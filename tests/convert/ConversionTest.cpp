@@ -2,6 +2,7 @@
 // counts, delays, speed, looping, sizes, watermark, colours, cancel and
 // failures; and the save-request checks.
 #include "convert/jobs/SaveCheck.h"
+#include "convert/jobs/TimeLeft.h"
 #include "convert/prepare/SizeRule.h"
 #include "convert/run/ConversionDriver.h"
 #include "support/FfmpegTools.h"
@@ -420,6 +421,23 @@ TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
     EXPECT_TRUE(twelve.muchMemory && !twelve.tooMuchMemory);
     EXPECT_EQ(SizeWarning(CheckBeforeSave(job, limits, 24 * gib), m), "");
     EXPECT_GT(MachineMemory(), 0);
+}
+
+TEST(TimeLeft, ToldOnceTheFramesPhaseHasRunASecondAndFilledThreePercent) {
+    TTimeLeft left;
+    const auto at = [&left](ProgressCaption phase, std::int64_t position, std::int64_t total,
+                            std::int64_t nowMs) {
+        return left.Update({.phase = phase, .position = position, .total = total}, nowMs);
+    };
+    EXPECT_EQ(at(ProgressCaption::Locating, 50, 100, 0), std::nullopt);
+    // The frames' phase is timed from its own first report.
+    EXPECT_EQ(at(ProgressCaption::Processing, 0, 1000, 5000), std::nullopt);
+    EXPECT_EQ(at(ProgressCaption::Processing, 200, 0, 5900), std::nullopt) << "under a second";
+    EXPECT_EQ(at(ProgressCaption::Processing, 20, 0, 7000), std::nullopt) << "2 % of the bar";
+    // A quarter in two seconds: six more, rounded up (the bar's total kept).
+    EXPECT_EQ(at(ProgressCaption::Processing, 250, 0, 7000), 7);
+    EXPECT_EQ(at(ProgressCaption::Processing, 1000, 0, 9000), std::nullopt) << "done";
+    EXPECT_EQ(at(ProgressCaption::Compressing, 50, 100, 20000), std::nullopt);
 }
 
 } // namespace
