@@ -66,7 +66,10 @@ void reportLocating(const TVideoDecoder& decoder, std::int64_t target, double fr
     const double frames = static_cast<double>(seconds) / frameDurationMs * 1000.0;
     const auto total =
         std::isfinite(frames) ? static_cast<std::int64_t>(std::nearbyint(frames)) : 0;
-    if (!sink.Report({.phase = ProgressCaption::Locating, .position = 0, .total = total})) {
+    if (!sink.Report({.phase = ProgressCaption::Locating,
+                      .position = 0,
+                      .total = total,
+                      .cancellable = true})) {
         throw StopRequested{};
     }
 }

@@ -128,7 +128,8 @@ void TFrmLumaroll::StartSave(const TGifJob& job, const QString& fileName) {
     FConverting = true;
     clipCut_.clear();
     LockControls(true);
-    ShowProgressPanel(false, ProgressCaption::Locating, 0, 100);
+    // Cancel is there from the first moment.
+    ShowProgressPanel(true, ProgressCaption::Locating, 0, 100);
     saveRunner_.Start(
         TJobRequest{.kind = TJobKind::Save, .job = job, .fileName = fileName.toStdString()},
         [this, fileName, job](TJobResult result) {

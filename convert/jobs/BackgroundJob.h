@@ -83,8 +83,8 @@ private:
     std::atomic<bool> cancelled_{false};
     std::atomic<int> percent_{0};
     mutable std::mutex progressMutex_;
-    TProgressReport progress_;
-    std::thread thread_; // last: started once everything it uses exists
+    TProgressReport progress_{.cancellable = true}; // a job may be cancelled from its start
+    std::thread thread_;                            // last: started once everything it uses exists
 };
 
 } // namespace lumaroll

@@ -20,7 +20,9 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
                                Stream& out) {
     RequireGifSides(job.size);
 
-    ReportOrStop(sink, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
+    ReportOrStop(
+        sink,
+        {.phase = ProgressCaption::Locating, .position = 0, .total = 100, .cancellable = true});
     if (!source.SeekToFrame(job.FClipStart, sink)) {
         return TConversionOutcome::StartNotReached;
     }
@@ -76,6 +78,7 @@ TConversionOutcome convertInto(TFrameSource& source, const TGifJob& job, Progres
     progress = {.phase = ProgressCaption::Compressing,
                 .position = 0,
                 .total = 100,
+                .cancellable = true,
                 .frames = progress.frames,
                 .framesTotal = progress.frames};
     ReportOrStop(sink, progress);
@@ -99,7 +102,9 @@ TConversionOutcome convert(TFrameSource& source, const TGifJob& job, const std::
     AtomicFile file(fileName);
     const TConversionOutcome outcome = convertInto(source, job, sink, file.stream());
     if (outcome == TConversionOutcome::Written) {
-        ReportOrStop(sink, {.phase = ProgressCaption::Saving, .position = 0, .total = 100});
+        ReportOrStop(
+            sink,
+            {.phase = ProgressCaption::Saving, .position = 0, .total = 100, .cancellable = true});
         file.Commit();
     }
     return outcome;

@@ -64,7 +64,9 @@ public:
                      .position = 0,
                      .total = windows,
                      .cancellable = true};
-        ReportOrStop(sink_, {.phase = ProgressCaption::Locating, .position = 0, .total = 100});
+        ReportOrStop(
+            sink_,
+            {.phase = ProgressCaption::Locating, .position = 0, .total = 100, .cancellable = true});
         if (!source_.SeekToFrame(job_.FClipStart, sink_)) {
             throw StartMissed{};
         }

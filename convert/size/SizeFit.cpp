@@ -49,27 +49,70 @@ TGifJob atScale(const TGifJob& job, const TGifJob& original, int scale) {
     return out;
 }
 
-// The sink as the fit's estimates and sample see it: all of that work is
-// the preparation of the conversion, shown as its first phase (as a plain
-// conversion shows finding the clip start), so that the conversion's own
-// phases, frame counts and time left come after it as they do without a
-// limit.
-class PreparingSink : public ProgressSink {
+// The fit's whole work as one bar, however many estimates and conversions
+// it takes: its estimates and sample fill the first fifth (each half of
+// what is left of it), each conversion most of the rest. The bar never runs
+// back nor fills before the end; Cancel is offered throughout, and the time
+// left is told from the whole. Frame counts pass through from conversions.
+class WholeFitSink : public ProgressSink {
 public:
-    explicit PreparingSink(ProgressSink& sink) : sink_(sink) {}
+    static constexpr std::int64_t kTotal = 1000000;
+
+    explicit WholeFitSink(ProgressSink& sink) : sink_(sink) {}
+
+    // The work from now on: an estimate or the sample, or a conversion.
+    void Preparing() { stretch(0.5, 0.2); }
+    void Converting() { stretch(0.85, 1.0); }
 
     bool Report(const TProgressReport& report) override {
-        TProgressReport shown = report;
-        shown.phase = ProgressCaption::Locating;
-        shown.frames = 0;
-        shown.framesTotal = 0;
-        return sink_.Report(shown);
+        if (report.total > 0) {
+            innerTotal_ = report.total;
+        }
+        const double part = innerTotal_ > 0 ? std::clamp(static_cast<double>(report.position) /
+                                                             static_cast<double>(innerTotal_),
+                                                         0.0, 1.0)
+                                            : 0.0;
+        shown_.position = std::max<std::int64_t>(
+            shown_.position, from_ + std::llround(static_cast<double>(to_ - from_) * part));
+        shown_.frames = report.frames;
+        shown_.framesTotal = report.framesTotal;
+        return sink_.Report(shownReport());
     }
-    bool Advance() override { return sink_.Advance(); }
+    // A step of a seek: the bar stays (its stretch is told by reports).
+    bool Advance() override { return sink_.Report(shownReport()); }
     void ShowSeekFailed() override { sink_.ShowSeekFailed(); }
+    void ShowClipCut(std::int64_t reached, std::int64_t clipEnd) override {
+        sink_.ShowClipCut(reached, clipEnd);
+    }
 
 private:
+    struct Shown {
+        std::int64_t position = 0;
+        std::int64_t frames = 0;
+        std::int64_t framesTotal = 0;
+    };
+    TProgressReport shownReport() const {
+        return {.phase = ProgressCaption::Processing,
+                .position = shown_.position,
+                .total = kTotal,
+                .cancellable = true,
+                .frames = shown_.frames,
+                .framesTotal = shown_.framesTotal};
+    }
+    // share of what is left up to end (a share of the whole bar).
+    void stretch(double share, double end) {
+        from_ = shown_.position;
+        const auto last =
+            std::max<std::int64_t>(from_, std::llround(end * static_cast<double>(kTotal)));
+        to_ = from_ + std::llround(static_cast<double>(last - from_) * share);
+        innerTotal_ = 0;
+    }
+
     ProgressSink& sink_;
+    Shown shown_;
+    std::int64_t from_ = 0;
+    std::int64_t to_ = 0;
+    std::int64_t innerTotal_ = 0;
 };
 
 // Settings the fit weighed: the job, and its expected quality.
@@ -82,8 +125,7 @@ class Fitter {
 public:
     Fitter(TFrameSource& source, const TGifJob& job, std::string fileName, ProgressSink& sink,
            const std::function<void(const std::string&)>& note)
-        : source_(source), original_(job), fileName_(std::move(fileName)), sink_(sink),
-          preparing_(sink), note_(note),
+        : source_(source), original_(job), fileName_(std::move(fileName)), sink_(sink), note_(note),
           scaleFloor_(std::max(kScaleMin, (job.size.scale + 3) / 4)) {}
 
     TSizeFit Run() {
@@ -139,7 +181,8 @@ private:
     // The settings with the best expected quality whose GIF the sample
     // expects within the aim, their scale then corrected by estimates.
     std::optional<TGifJob> choose(const TSizeEstimate& base) {
-        auto sample = SampleClip(source_, original_, preparing_);
+        sink_.Preparing();
+        auto sample = SampleClip(source_, original_, sink_);
         if (!sample) {
             return std::nullopt;
         }
@@ -292,6 +335,7 @@ private:
     }
 
     std::optional<std::int64_t> convert(const TGifJob& job, AtomicFile& file) {
+        sink_.Converting();
         const TConversionOutcome outcome = ConvertClipToStream(source_, job, sink_, file.stream());
         if (outcome != TConversionOutcome::Written) {
             return std::nullopt;
@@ -314,7 +358,8 @@ private:
     }
 
     std::optional<TSizeEstimate> estimateOf(const TGifJob& job) {
-        auto estimate = EstimateGifSize(source_, job, preparing_);
+        sink_.Preparing();
+        auto estimate = EstimateGifSize(source_, job, sink_);
         if (estimate) {
             tell("estimate with " + DescribeSettings(job) + ": " + EstimateText(*estimate));
         }
@@ -362,8 +407,7 @@ private:
     TFrameSource& source_;
     TGifJob original_;
     std::string fileName_;
-    ProgressSink& sink_;
-    PreparingSink preparing_;
+    WholeFitSink sink_;
     const std::function<void(const std::string&)>& note_;
     int scaleFloor_;
     double exponent_ = 1.7; // until the sample tells

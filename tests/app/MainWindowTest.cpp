@@ -97,8 +97,10 @@ private:
         QStringList seen;
         QTimer watch;
         watch.setInterval(5);
+        int withoutCancel = 0;
         connect(&watch, &QTimer::timeout, [&] {
             if (f.PanelState->isVisible()) {
+                withoutCancel += f.BtnCancel->isVisible() ? 0 : 1;
                 const QString now = f.LabelWait->text() + " | " + f.LabelProgress->text();
                 if (seen.isEmpty() || seen.last() != now) {
                     seen << now;
@@ -109,13 +111,17 @@ private:
         QVERIFY(test::saveAndWait(f));
         watch.stop();
         QVERIFY2(w.dialogs->errors.isEmpty(), qPrintable(w.dialogs->errors.join('|')));
-        // Before the frames' phase only the first phase shows.
+        QCOMPARE(withoutCancel, 0);
+        // Before the frames' phase only the first phase shows; a fit's
+        // estimates and sample are the start of its one bar.
         const QRegularExpression count("^Processing\\.+ \\| (\\d+) of about (\\d+) frames");
         const auto firstCount = std::find_if(seen.begin(), seen.end(), [&count](const QString& l) {
             return count.match(l).hasMatch();
         });
         for (auto line = seen.begin(); line != firstCount; ++line) {
-            QVERIFY2(line->startsWith("Locating"), qPrintable(seen.join('\n')));
+            QVERIFY2(line->startsWith("Locating") ||
+                         (limitKB != "0" && line->startsWith("Processing")),
+                     qPrintable(seen.join('\n')));
         }
         // The frames' phase, with counts that grow, out of about 200 (with
         // the limit: the frames of the settings chosen).

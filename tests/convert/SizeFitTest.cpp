@@ -78,6 +78,17 @@ std::int64_t convertedSize(Motion motion, const TGifJob& job) {
     return static_cast<std::int64_t>(out.bytes().size());
 }
 
+// Every report of a run, as a window's bar would show it.
+class RecordingSink : public ProgressSink {
+public:
+    bool Report(const TProgressReport& report) override {
+        reports.push_back(report);
+        return true;
+    }
+    bool Advance() override { return true; }
+    std::vector<TProgressReport> reports;
+};
+
 class SizeFit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -100,11 +111,25 @@ TEST_F(SizeFit, FillsTheLimitWithTheBestPictureThatFits) {
         job.maxBytes = convertedSize(c.motion, job) * 3 / 10;
         const std::string file = (dir_ / (std::string(c.name) + ".gif")).string();
         MotionSource source(c.motion);
-        test::StopSink sink;
+        RecordingSink sink;
         std::vector<std::string> notes;
         const TSizeFit fit = FitGifToSize(
             source, job, file, sink, [&notes](const std::string& line) { notes.push_back(line); });
         ASSERT_EQ(fit.outcome, TFitOutcome::Fitted);
+        // One bar for the whole fit, however many estimates and
+        // conversions it took: it never runs back nor fills before the
+        // end, and Cancel is offered from the first report on.
+        ASSERT_FALSE(sink.reports.empty());
+        const std::int64_t total = sink.reports.front().total;
+        for (std::size_t i = 0; i < sink.reports.size(); ++i) {
+            const TProgressReport& r = sink.reports[i];
+            EXPECT_TRUE(r.cancellable) << i;
+            EXPECT_EQ(r.total, total) << i;
+            EXPECT_LT(r.position, total) << i;
+            if (i > 0) {
+                EXPECT_GE(r.position, sink.reports[i - 1].position) << i;
+            }
+        }
         const auto size = static_cast<std::int64_t>(fs::file_size(file));
         EXPECT_EQ(size, fit.bytes);
         EXPECT_LE(size, job.maxBytes);
