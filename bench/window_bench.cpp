@@ -32,7 +32,7 @@ public:
     void ShowError(QWidget*, const QString&, const QString& text) override {
         std::fprintf(stderr, "error: %s\n", qPrintable(text));
     }
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
+    bool AskYesNo(QWidget*, const QString&, const QString&, Default) override { return true; }
     QString OpenVideoFile(QWidget*, const QString&, const QString&) override { return {}; }
     QString SaveGifFile(QWidget*, const QString&) override { return gif_; }
     QString OpenPictureFile(QWidget*, const QString&, const QString&) override { return {}; }

@@ -105,7 +105,7 @@ void TerminalProgress::ShowClipCut(std::int64_t reached, std::int64_t clipEnd) {
 
 void TerminalProgress::ShowSeekFailed() {
     Finish();
-    std::fprintf(stderr, "Can not seek to the point!\n");
+    std::fprintf(stderr, "Cannot seek to the point!\n");
 }
 
 } // namespace lumaroll::cli

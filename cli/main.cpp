@@ -31,7 +31,7 @@ namespace {
 using namespace lumaroll;
 using cli::CliOptions;
 
-constexpr const char* kCannotLoad = "Can not load library!";
+constexpr const char* kCannotLoad = "Cannot load library!";
 
 // A text as a JSON string.
 std::string jsonString(const std::string& text) {
@@ -73,11 +73,11 @@ RgbaImage loadWatermark(const std::string& path) {
     FileProblem problem = FileProblem::None;
     std::optional<RgbaImage> mark = ReadWatermarkRgba(path, &problem);
     if (problem != FileProblem::None) {
-        throw std::runtime_error("Can not read the watermark picture \"" + path +
+        throw std::runtime_error("Cannot read the watermark picture \"" + path +
                                  "\": " + FileProblemText(problem));
     }
     if (!mark) {
-        throw std::runtime_error("Can not read the watermark picture \"" + path +
+        throw std::runtime_error("Cannot read the watermark picture \"" + path +
                                  "\" (no picture, or larger than 16384 pixels a side or 64 "
                                  "megapixels)");
     }

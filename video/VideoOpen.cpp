@@ -57,23 +57,23 @@ const char* OpenResultText(OpenResult result) {
     case OpenUsable:
         return "";
     case OpenStillImage:
-        return "Can not open the file! It is a still picture, not a video.";
+        return "Cannot open the file! It is a still picture, not a video.";
     case OpenAudio:
-        return "Can not open the file! It holds sound but no video.";
+        return "Cannot open the file! It holds sound but no video.";
     case OpenNoDuration:
-        return "Can not open the file! It does not say how long it is.";
+        return "Cannot open the file! It does not say how long it is.";
     case OpenNotAFile:
-        return "Can not open the file! It is not a regular file.";
+        return "Cannot open the file! It is not a regular file.";
     case OpenMissing:
-        return "Can not open the file! It does not exist.";
+        return "Cannot open the file! It does not exist.";
     case OpenNoPermission:
-        return "Can not open the file! You may not read it.";
+        return "Cannot open the file! You may not read it.";
     case OpenDamaged:
-        return "Can not open the file! It is damaged or cut short.";
+        return "Cannot open the file! It is damaged or cut short.";
     case OpenFailed:
-        return "Can not open the file! It is not a video the FFmpeg libraries can read.";
+        return "Cannot open the file! It is not a video the FFmpeg libraries can read.";
     default:
-        return "Can not open the file!";
+        return "Cannot open the file!";
     }
 }
 

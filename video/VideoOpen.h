@@ -20,7 +20,7 @@ enum OpenResult : int {
     OpenDamaged = -6       // a media file FFmpeg knows, but damaged or cut short
 };
 
-// Why a file was refused, for the command line: "Can not open the file!"
+// Why a file was refused, for the command line: "Cannot open the file!"
 // and what kind of file it is.
 const char* OpenResultText(OpenResult result);
 

@@ -133,7 +133,7 @@ void TFrmTextWatermark::buildControls() {
     BtnReal = MakeButton(this, "BtnReal", "Real size", {8, 240, 140, 24});
     BtnZoomIn = MakeButton(this, "BtnZoomIn", "Zoom in", {8, 268, 140, 24});
     BtnZoomOut = MakeButton(this, "BtnZoomOut", "Zoom out", {8, 296, 140, 24});
-    BtnOk = MakeButton(this, "BtnOk", "Ok", {466, 374, 86, 28});
+    BtnOk = MakeButton(this, "BtnOk", "OK", {466, 374, 86, 28});
     BtnOk->setDefault(true);
     BtnCancel = MakeButton(this, "BtnCancel", "Cancel", {558, 374, 86, 28});
 

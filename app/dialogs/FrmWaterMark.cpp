@@ -5,6 +5,7 @@
 #include "app/frame/ScreenPlace.h"
 #include "app/settings/LanguageSection.h"
 #include "convert/jobs/PreviewFrame.h"
+#include "convert/options/Defaults.h"
 #include "convert/prepare/WatermarkOverlay.h"
 #include "picture/WatermarkPicture.h"
 #include "widgets/Controls.h"
@@ -59,14 +60,16 @@ void TFrmWaterMark::buildControls() {
     SpinEditHeight = MakeSpinBox(this, "SpinEditHeight", 1, 500, 10, 100, {552, 66, 78, 22});
     LabelPos = MakeLabel(this, "LabelPos", "Position", {500, 104, 130, 18});
     Label1 = MakeLabel(this, "Label1", "X", {500, 130, 50, 22});
-    SpinWMx = MakeSpinBox(this, "SpinWMx", -1000, 1000, 5, 0, {552, 130, 78, 22});
+    SpinWMx =
+        MakeSpinBox(this, "SpinWMx", -kWatermarkPosMax, kWatermarkPosMax, 5, 0, {552, 130, 78, 22});
     Label2 = MakeLabel(this, "Label2", "Y", {500, 158, 50, 22});
-    SpinWMy = MakeSpinBox(this, "SpinWMy", -1000, 1000, 5, 0, {552, 158, 78, 22});
+    SpinWMy =
+        MakeSpinBox(this, "SpinWMy", -kWatermarkPosMax, kWatermarkPosMax, 5, 0, {552, 158, 78, 22});
 
     BtnLoadImage = MakeButton(this, "BtnLoadImage", "Load image", {8, 402, 110, 28});
     BtnText = MakeButton(this, "BtnText", "Text watermark", {124, 402, 150, 28});
     BtnClear = MakeButton(this, "BtnClear", "Remove", {280, 402, 90, 28});
-    BtnOk = MakeButton(this, "BtnOk", "Ok", {452, 402, 86, 28});
+    BtnOk = MakeButton(this, "BtnOk", "OK", {452, 402, 86, 28});
     BtnCancel = MakeButton(this, "BtnCancel", "Cancel", {544, 402, 86, 28});
     BtnOk->setDefault(true);
 

@@ -1,5 +1,6 @@
 #include "app/dialogs/GifResultPanel.h"
 
+#include "app/settings/Messages.h"
 #include "convert/options/Defaults.h"
 #include "convert/size/SizeFit.h"
 
@@ -29,8 +30,10 @@ QLabel* hiddenWord(QWidget* parent, const char* name, const QString& text) {
 }
 
 // "12.4 MB (± 5%), 280 frames, 14.0 s" in the words of the pack.
-QString figuresText(const TSizeEstimate& e, const QString& frames) {
-    QString text = QString::fromStdString(SizeText(e.bytes));
+// frames: the word for several frames, frame: for one.
+QString figuresText(const TSizeEstimate& e, const QString& frames, const QString& frame,
+                    const QLocale& locale) {
+    QString text = InLocale(SizeText(e.bytes), locale);
     if (!e.exact) {
         text = QString::fromUtf8("≈ ") + text;
         if (const long percent = std::lround(e.relativeError * 100); percent > 0) {
@@ -39,8 +42,8 @@ QString figuresText(const TSizeEstimate& e, const QString& frames) {
     }
     return text + QString(", %1 %2, %3 s")
                       .arg(e.frames)
-                      .arg(frames)
-                      .arg(static_cast<double>(e.hundredths) / 100.0, 0, 'f', 1);
+                      .arg(e.frames == 1 ? frame : frames)
+                      .arg(locale.toString(static_cast<double>(e.hundredths) / 100.0, 'f', 1));
 }
 
 } // namespace
@@ -83,6 +86,7 @@ TGifResultPanel::TGifResultPanel(QWidget* parent, TGifResultSetup setup)
     LabelWordEstimating = hiddenWord(this, "LabelWordEstimating", "Estimating the size...");
     LabelWordMaking = hiddenWord(this, "LabelWordMaking", "Making the GIF...");
     LabelWordFrames = hiddenWord(this, "LabelWordFrames", "frames");
+    LabelWordFrame = hiddenWord(this, "LabelWordFrame", "frame");
     LabelWordBytes = hiddenWord(this, "LabelWordBytes", "bytes");
     LabelWordCancel = hiddenWord(this, "LabelWordCancel", "Cancel");
     LabelWordStop = hiddenWord(this, "LabelWordStop", "Stop");
@@ -186,7 +190,8 @@ void TGifResultPanel::estimateDone(const TJobResult& result) {
         return; // the exact figures are on show
     }
     if (result.status == TJobResult::Status::Done && result.estimate) {
-        LabelEstimate->setText(figuresText(*result.estimate, LabelWordFrames->text()));
+        LabelEstimate->setText(figuresText(*result.estimate, LabelWordFrames->text(),
+                                           LabelWordFrame->text(), locale()));
     } else {
         LabelEstimate->setText(QString::fromStdString(result.error));
     }
@@ -227,8 +232,9 @@ void TGifResultPanel::convertDone(TJobResult result) {
     }
     played_ = std::move(result.bytes);
     const TSizeEstimate figures = ExactGifFigures(played_);
-    LabelEstimate->setText(QLocale().toString(figures.bytes) + " " + LabelWordBytes->text() +
-                           " = " + figuresText(figures, LabelWordFrames->text()));
+    LabelEstimate->setText(
+        locale().toString(figures.bytes) + " " + LabelWordBytes->text() + " = " +
+        figuresText(figures, LabelWordFrames->text(), LabelWordFrame->text(), locale()));
     movieBytes_ = QByteArray(reinterpret_cast<const char*>(played_.data()),
                              static_cast<qsizetype>(played_.size()));
     movieBuffer_ = std::make_unique<QBuffer>(&movieBytes_);

@@ -67,6 +67,7 @@ public:
     QLabel* LabelWordEstimating = nullptr;
     QLabel* LabelWordMaking = nullptr;
     QLabel* LabelWordFrames = nullptr;
+    QLabel* LabelWordFrame = nullptr; // one frame
     QLabel* LabelWordBytes = nullptr;
     QLabel* LabelWordCancel = nullptr;
     QLabel* LabelWordStop = nullptr;

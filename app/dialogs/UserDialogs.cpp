@@ -6,8 +6,12 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <algorithm>
 
 namespace lumaroll {
 
@@ -17,6 +21,16 @@ std::unique_ptr<QMessageBox> TQtDialogs::MakeMessageBox(QWidget* parent, QMessag
     auto box = std::make_unique<QMessageBox>(icon, caption, text, buttons, parent);
     // Long words of a pack wrap instead of widening the box past the screen.
     box->setTextFormat(Qt::PlainText);
+    // Wide enough for its title as the window manager writes it (with the
+    // program's name after it), so that the title is not cut: a spacer
+    // across the box's grid (the box sets its own minimum width).
+    const QString title =
+        caption + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        const int width = std::min(box->fontMetrics().horizontalAdvance(title) + 80, 480);
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return box;
 }
 
@@ -28,10 +42,11 @@ void TQtDialogs::ShowError(QWidget* parent, const QString& caption, const QStrin
     MakeMessageBox(parent, QMessageBox::Critical, caption, text, QMessageBox::Ok)->exec();
 }
 
-bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text) {
+bool TQtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                          Default answer) {
     auto box = MakeMessageBox(parent, QMessageBox::Question, caption, text,
                               QMessageBox::Yes | QMessageBox::No);
-    box->setDefaultButton(QMessageBox::No);
+    box->setDefaultButton(answer == Default::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box->exec() == QMessageBox::Yes;
 }
 

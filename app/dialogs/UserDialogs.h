@@ -21,8 +21,11 @@ public:
 
     virtual void ShowInfo(QWidget* parent, const QString& caption, const QString& text) = 0;
     virtual void ShowError(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // The answer Enter gives.
+    enum class Default { No, Yes };
     // True for Yes.
-    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                          Default answer = Default::No) = 0;
     // The chosen existing file, or "" when cancelled; the dialog starts in
     // folder (its own choice when "").
     virtual QString OpenVideoFile(QWidget* parent, const QString& filter,
@@ -51,7 +54,8 @@ class TQtDialogs : public TUserDialogs {
 public:
     void ShowInfo(QWidget* parent, const QString& caption, const QString& text) override;
     void ShowError(QWidget* parent, const QString& caption, const QString& text) override;
-    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text,
+                  Default answer = Default::No) override;
     QString OpenVideoFile(QWidget* parent, const QString& filter, const QString& folder) override;
     QString SaveGifFile(QWidget* parent, const QString& offered) override;
     QString OpenPictureFile(QWidget* parent, const QString& caption,

@@ -269,7 +269,7 @@ void TFrmLumaroll::closeEvent(QCloseEvent* event) {
     // cancel it, and the window closes once the cancel is done.
     player_.StopSeek();
     if (FConverting) {
-        if (!dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoCancel"])) {
+        if (!dialogs_->AskYesNo(this, messages_["MS_Info"], messages_["MS_InfoQuit"])) {
             event->ignore();
             return;
         }

@@ -30,19 +30,28 @@ const QString kChineseTitle = QString::fromUtf8("流光卷");
 
 // Qt's own words (the message boxes' Yes, No, OK; the file and colour
 // dialogs) in the pack's language, where Qt's translations are installed.
+// The locale of a language pack's language ("" for one Qt has no name of).
+QString localeOf(const QString& language) {
+    static const std::pair<const char*, const char*> kLocales[] = {
+        {"English", "en_US"}, {"German", "de"},  {"Chinese", "zh_CN"},   {"French", "fr"},
+        {"Spanish", "es"},    {"Italian", "it"}, {"Japanese", "ja"},     {"Korean", "ko"},
+        {"Russian", "ru"},    {"Polish", "pl"},  {"Portuguese", "pt_BR"}};
+    for (const auto& [name, locale] : kLocales) {
+        if (language == QLatin1String(name)) {
+            return locale;
+        }
+    }
+    return {};
+}
+
 void useQtTranslations(const QString& language) {
     static QTranslator translator;
-    static const std::pair<const char*, const char*> kLocales[] = {
-        {"German", "de"},  {"Chinese", "zh_CN"},   {"French", "fr"}, {"Spanish", "es"},
-        {"Italian", "it"}, {"Japanese", "ja"},     {"Korean", "ko"}, {"Russian", "ru"},
-        {"Polish", "pl"},  {"Portuguese", "pt_BR"}};
     QCoreApplication::removeTranslator(&translator);
-    for (const auto& [name, locale] : kLocales) {
-        if (language == QLatin1String(name) &&
-            translator.load(QString("qtbase_") + locale,
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-            QCoreApplication::installTranslator(&translator);
-        }
+    if (const QString locale = localeOf(language);
+        !locale.isEmpty() && locale != "en_US" &&
+        translator.load(QString("qtbase_") + locale,
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&translator);
     }
 }
 
@@ -162,6 +171,11 @@ void TFrmLumaroll::SwitchLanguage(const QString& name) {
     setFont(font);
     LoadMessages(pack);
     useQtTranslations(name);
+    // Numbers as the language writes them (33,4 ms in German); the
+    // controls and the windows opened from here take it over.
+    const QString locale = localeOf(name);
+    setLocale(locale.isEmpty() ? QLocale(QLocale::English, QLocale::UnitedStates)
+                               : QLocale(locale));
     ApplyLanguageSection(this, pack);
     ImageLanguage->setPixmap(ImageListLanguage.value(entry));
     layOutLanguageLabel();

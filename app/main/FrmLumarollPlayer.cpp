@@ -203,8 +203,8 @@ void TFrmLumaroll::ShowVideoInfo(bool clear) {
     // The time each picture stands, as the GIF's delays come from it:
     // whole milliseconds where it is one, else to a tenth (33.4 ms).
     const double ms = std::round(FFrameDuration * 10) / 10;
-    const QString delay =
-        ms == std::floor(ms) ? QString::number(static_cast<int>(ms)) : QString::number(ms, 'f', 1);
+    const QString delay = ms == std::floor(ms) ? locale().toString(static_cast<int>(ms))
+                                               : locale().toString(ms, 'f', 1);
     const QString gap(6, ' ');
     LabelVideoSize->setText(QString("%1: %2%3%4: %5%6%7: %8 ms")
                                 .arg(messages_["MS_VideoWidth"])

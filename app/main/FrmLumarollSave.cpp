@@ -52,7 +52,9 @@ void TFrmLumaroll::BtnSaveClick() {
     const TSaveFindings findings = CheckBeforeSave(
         job, {.maxFrames = FMaxFrameCountAsk, .maxSide = FMaxWHAsk}, MachineMemory());
     const std::string warning = SizeWarning(findings, texts);
-    if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning))) {
+    // A warning, not a danger: Enter goes on with the save.
+    if (!warning.empty() && !dialogs_->AskYesNo(this, caption, QString::fromStdString(warning),
+                                                TUserDialogs::Default::Yes)) {
         return;
     }
     const QString fileName = AskGifName();
@@ -165,7 +167,7 @@ void TFrmLumaroll::SaveFinished(const QString& fileName, const TGifJob& saved, T
     if (result.clipCutAt) {
         ShowClipCut(*result.clipCutAt, saved.FClipEnd);
     }
-    const QString limitText = QString::fromStdString(SizeText(saved.maxBytes));
+    const QString limitText = InLocale(SizeText(saved.maxBytes), locale());
     switch (result.status) {
     case TJobResult::Status::Done:
         if (result.fit) {
@@ -176,7 +178,8 @@ void TFrmLumaroll::SaveFinished(const QString& fileName, const TGifJob& saved, T
                                .arg(p.colors)
                                .arg(p.samplingStep);
             if (result.fit->quality) {
-                more += " " + messages_["MS_FitQuality"].arg(*result.fit->quality, 0, 'f', 3);
+                more += " " + messages_["MS_FitQuality"].arg(
+                                  locale().toString(*result.fit->quality, 'f', 3));
             }
             if (!clipCut_.isEmpty()) {
                 more += "\r\n" + clipCut_;

@@ -121,6 +121,12 @@ void TFrmLumaroll::LoadSettings() {
             showWatermark();
         }
     }
+    // A place without a picture places nothing: it is not shown. (The file
+    // keeps it, for a picture that could not be read this time.)
+    if (!job_.HasWatermark()) {
+        job_.FWMPosX = job_.FWMPosY = 0;
+        ShowJob();
+    }
     FLoading = false;
 }
 

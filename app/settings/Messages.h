@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QHash>
+#include <QLocale>
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,5 +25,8 @@ public:
 private:
     QHash<QString, QString> texts_;
 };
+
+// A figure the core wrote ("12.3 KB") with the locale's decimal point.
+QString InLocale(const std::string& figures, const QLocale& locale);
 
 } // namespace lumaroll

@@ -121,7 +121,7 @@ TJobResult TBackgroundJob::work() {
     }
     TVideoDecoder decoder;
     if (!decoder.OpenFile(job.videoFile)) {
-        result.error = "Can not open the file!";
+        result.error = "Cannot open the file!";
         return result;
     }
     TDecoderFrameSource source(decoder, job.FFrameDuration);

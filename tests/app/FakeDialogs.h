@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace lumaroll::test {
 
@@ -16,8 +17,9 @@ public:
     void ShowError(QWidget*, const QString& caption, const QString& text) override {
         errors << caption + ": " + text;
     }
-    bool AskYesNo(QWidget*, const QString&, const QString& text) override {
+    bool AskYesNo(QWidget*, const QString&, const QString& text, Default answer) override {
         questions << text;
+        defaults.push_back(answer);
         if (onQuestion) {
             onQuestion(text);
         }
@@ -54,6 +56,7 @@ public:
     QStringList infos;
     QStringList errors;
     QStringList questions;
+    std::vector<Default> defaults; // the answer Enter gives, for each question
     QStringList offeredNames;
     QStringList openFolders;
     QString lastFilter;

@@ -191,7 +191,7 @@ private slots:
         f.LoadVideo(still_);
         QCOMPARE(
             w.dialogs->errors,
-            QStringList{"Error: Can not open the file! It is a still picture, not a video.\n\n" +
+            QStringList{"Error: Cannot open the file! It is a still picture, not a video.\n\n" +
                         still_});
         expectNoVideo();
         QVERIFY(!f.Player().IsOpen());
@@ -249,7 +249,7 @@ private slots:
             Window w = makeWindow();
             w.frm->LoadVideo(file);
             QCOMPARE(w.dialogs->errors,
-                     QStringList{"Error: Can not open the file! " + reason + "\n\n" + file});
+                     QStringList{"Error: Cannot open the file! " + reason + "\n\n" + file});
         }
     }
 
@@ -524,6 +524,8 @@ private slots:
         QVERIFY(test::saveAndWait(f));
         QCOMPARE(w.dialogs->questions.size(), 1);
         QVERIFY(w.dialogs->questions[0].contains("A large width or height"));
+        // A warning: Enter goes on with the save.
+        QCOMPARE(w.dialogs->defaults[0], TUserDialogs::Default::Yes);
         f.SpinEditWidth->setValue(500);
         f.SpinEditHeight->setValue(200);
         w.dialogs->answerYes = true;
@@ -675,6 +677,10 @@ private slots:
         w.dialogs->answerYes = false;
         QVERIFY(!f.close());
         QVERIFY(f.isVisible() && f.Converting());
+        // The question says that the program quits; No is what Enter gives.
+        QCOMPARE(w.dialogs->questions.last(),
+                 QString("A GIF is being saved. Stop saving it and quit Lumaroll?"));
+        QCOMPARE(w.dialogs->defaults.back(), TUserDialogs::Default::No);
         // Cancel, confirmed: stopped at once, no file, the window free again.
         w.dialogs->answerYes = true;
         f.BtnCancelClick();

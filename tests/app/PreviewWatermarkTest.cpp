@@ -436,8 +436,8 @@ private slots:
     void unreadablePicturesAreRefused_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("said");
-        const QString noPicture = "Can not open the file!";
-        const QString notRegular = "Can not open the file! It is not a regular file.";
+        const QString noPicture = "Cannot open the file!";
+        const QString notRegular = "Cannot open the file! It is not a regular file.";
         QTest::addRow("corrupt") << "corrupt.png" << noPicture;
         QTest::addRow("empty") << "empty.png" << noPicture;
         QTest::addRow("folder") << "folder.png" << notRegular;

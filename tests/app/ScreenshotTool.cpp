@@ -73,7 +73,7 @@ public:
     }
     // A save goes to a file of its own; a cancel is meant.
     QString SaveGifFile(QWidget*, const QString&) override { return saveTo_; }
-    bool AskYesNo(QWidget*, const QString&, const QString&) override { return true; }
+    bool AskYesNo(QWidget*, const QString&, const QString&, Default) override { return true; }
     QString saveTo_;
 
 private:

@@ -96,7 +96,12 @@ private slots:
         ProgramFolder folder;
         folder.write("Options.ini", "[GIF]\nMaxSizeKB=4294967297\nWMPosX=2147483647\n"
                                     "WMPosY=-99999999999999999999\nMaxWHAsk=-5\n"
-                                    "MaxFrameCountAsk=0x7FFFFFFFFF\nLossy=4294967296\n");
+                                    "MaxFrameCountAsk=0x7FFFFFFFFF\nLossy=4294967296\n"
+                                    "WM=Temp/wp.png\n");
+        QDir().mkpath(folder.path("Temp"));
+        QImage mark(8, 8, QImage::Format_ARGB32);
+        mark.fill(Qt::green);
+        QVERIFY(mark.save(folder.path("Temp/wp.png")));
         auto f = folder.window();
         QCOMPARE(f->MaxBytes(), kMaxSizeKBMax * kMaxSizeKBUnit);
         QCOMPARE(f->LabelPos->text(),
@@ -107,6 +112,10 @@ private slots:
         int value = 0;
         QVERIFY(ParseProfileInteger("4294967297", value));
         QCOMPARE(value, std::numeric_limits<int>::max());
+        // Without its picture a stored place places nothing, and shows none.
+        QVERIFY(QFile::remove(folder.path("Temp/wp.png")));
+        auto without = folder.window();
+        QCOMPARE(without->LabelPos->text(), QString("X: 0  Y: 0"));
     }
 
     void valuesAreClampedAndWrittenBack() {
@@ -409,12 +418,18 @@ private slots:
         ProgramFolder folder;
         folder.shippedPacks();
         const QString clip = folder.path("clip.mp4");
-        test::runCommand("ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=25 -t 1 '" +
-                         clip.toStdString() + "'");
+        test::runCommand(
+            "ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=64x48:rate=30000/1001 -t 1 '" +
+            clip.toStdString() + "'");
         test::FakeDialogs* dialogs = nullptr;
         auto f = folder.window("English", &dialogs);
         f->LoadVideo(clip);
+        QVERIFY2(f->LabelVideoSize->text().endsWith(" 33.4 ms"),
+                 qPrintable(f->LabelVideoSize->text()));
         f->SwitchLanguage("German");
+        // Numbers as German writes them.
+        QVERIFY2(f->LabelVideoSize->text().endsWith(" 33,4 ms"),
+                 qPrintable(f->LabelVideoSize->text()));
         QCOMPARE(f->LabelStart->text(), QString("k. A."));
         f->BtnSaveClick();
         QCOMPARE(dialogs->infos,
@@ -425,8 +440,8 @@ private slots:
         f->BtnNextFrameClick();
         f->BtnSetEndClick();
         f->SwitchLanguage("English");
-        QCOMPARE(f->LabelEnd->text(), QString("00:00:00.040"));
-        QCOMPARE(f->LabelLen->text(), QString("Length: 00:00:00.040"));
+        QCOMPARE(f->LabelEnd->text(), QString("00:00:00.033"));
+        QCOMPARE(f->LabelLen->text(), QString("Length: 00:00:00.033"));
         QVERIFY(f->BtnGoToStart->isEnabled());
     }
 

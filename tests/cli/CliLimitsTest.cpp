@@ -106,7 +106,7 @@ TEST_F(CliLimits, WatermarkBombsAreRefusedFromTheHeader) {
     EXPECT_FALSE(fs::exists(dir_.file("o.gif")));
     const auto r = cli("convert " + quoted(video) + " -o " + quoted(dir_.file("o.gif")) +
                        " --watermark " + quoted(dir_.file("claims.png")) + " -q");
-    EXPECT_NE(r.err.find("Can not read the watermark picture"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Cannot read the watermark picture"), std::string::npos) << r.err;
 }
 
 TEST_F(CliLimits, AWatermarkThatIsNoRegularFileIsRefusedAtOnce) {

@@ -118,7 +118,7 @@ TEST_F(Cli, Info) {
     const Result still = cli("info " + file("mark.png"));
     EXPECT_EQ(still.status, 1);
     EXPECT_TRUE(still.out.empty()) << still.out;
-    EXPECT_NE(still.err.find("Can not open the file! It is a still picture"), std::string::npos)
+    EXPECT_NE(still.err.find("Cannot open the file! It is a still picture"), std::string::npos)
         << still.err;
 
     test::TempDir dir;

@@ -230,7 +230,7 @@ TEST_F(BackgroundJob, AVideoThatCannotBeOpenedFails) {
         ASSERT_TRUE(results.wait());
     }
     EXPECT_EQ(results.results[0].status, TJobResult::Status::Failed);
-    EXPECT_EQ(results.results[0].error, "Can not open the file!");
+    EXPECT_EQ(results.results[0].error, "Cannot open the file!");
 }
 
 } // namespace
