@@ -177,7 +177,7 @@ void TFrmLumaroll::connectHandlers() {
     // A scrub ends on the exact picture: when the thumb is let go, or when
     // the position has rested for a moment (clicks, Home/End, Page keys).
     scrubTimer_.setSingleShot(true);
-    scrubTimer_.setInterval(150);
+    scrubTimer_.setInterval(kScrubRestMs);
     connect(&scrubTimer_, &QTimer::timeout, this, &TFrmLumaroll::FinishScrub);
     connect(TrackBarPlay, &QSlider::sliderReleased, this, &TFrmLumaroll::FinishScrub);
     TrackBarPlay->OnKeyDown = [this](int key, Qt::KeyboardModifiers m) {

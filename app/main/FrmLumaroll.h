@@ -415,11 +415,15 @@ private:
     int FMaxFrameCountAsk = kDefaultMaxFrameCountAsk;
     int FMaxWHAsk = kDefaultMaxWHAsk;
     QString lastGifName_;
-    QString lastGifVideo_;                    // the video lastGifName_ was chosen for
-    QString videoFile_;                       // the open video's name; a save never overwrites it
-    QString clipCut_;                         // the last conversion held part of its clip only
-    bool closeRequested_ = false;             // close once the running conversion has stopped
-    QTimer scrubTimer_;                       // a scrub has rested
+    QString lastGifVideo_;        // the video lastGifName_ was chosen for
+    QString videoFile_;           // the open video's name; a save never overwrites it
+    QString clipCut_;             // the last conversion held part of its clip only
+    bool closeRequested_ = false; // close once the running conversion has stopped
+    QTimer scrubTimer_;           // a scrub has rested
+    bool scrubHeld_ = false;      // the rest of a held thumb has begun
+    // How long a scrub rests before its exact picture: let go, and held.
+    static constexpr int kScrubRestMs = 150;
+    static constexpr int kHeldRestMs = 450;
     std::optional<std::int64_t> scrubTarget_; // the time a scrub ends on
     std::unique_ptr<TFormShadow> shadow_;
     int margin_ = 0;

@@ -266,7 +266,8 @@ void TFrmLumaroll::TrackBarPlayChange() {
         // The time is the thumb's, not the key frame's on show meanwhile.
         LabelPTS->setText(timeText(t) + " / " + timeText(FDuration));
         scrubTarget_ = t;
-        scrubTimer_.start();
+        scrubHeld_ = false;
+        scrubTimer_.start(kScrubRestMs);
         FSyncingTrackBar = false;
         FLastTrackPos = p;
         return;
@@ -283,8 +284,12 @@ void TFrmLumaroll::FinishScrub() {
         scrubTarget_.reset();
         return;
     }
-    if (TrackBarPlay->isSliderDown() && sender() == &scrubTimer_) {
-        return; // still held: wait for the release
+    // A thumb still held has rested once it stays put a little longer: the
+    // exact picture then, as at the release.
+    if (TrackBarPlay->isSliderDown() && sender() == &scrubTimer_ && !scrubHeld_) {
+        scrubHeld_ = true;
+        scrubTimer_.start(kHeldRestMs);
+        return;
     }
     const std::int64_t target = *scrubTarget_;
     scrubTarget_.reset();

@@ -49,6 +49,7 @@ void TFrmLumaroll::BtnSaveClick() {
     texts.InfoWH = messages_["MS_InfoWH"].toStdString();
     texts.Continue = messages_["MS_Continue"].toStdString();
     texts.InfoMemory = messages_["MS_InfoMemory"].toStdString();
+    texts.InfoWatermarkOutside = messages_["MS_InfoWMOutside"].toStdString();
     const TSaveFindings findings = CheckBeforeSave(
         job, {.maxFrames = FMaxFrameCountAsk, .maxSide = FMaxWHAsk}, MachineMemory());
     const std::string warning = SizeWarning(findings, texts);

@@ -3,6 +3,7 @@
 #include "video/FramePlayer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace lumaroll {
@@ -52,7 +53,21 @@ bool TPlayerController::StepPrevious() {
 
 bool TPlayerController::StepNextKey() {
     Pause();
-    return source_ && !seeking_ && source_->NextKeyFrame();
+    if (!source_ || seeking_) {
+        return false;
+    }
+    const std::int64_t t0 = source_->FrameTime();
+    if (source_->NextKeyFrame()) {
+        return true;
+    }
+    // No key frame after this one: the last picture, as the end of the way.
+    // (The search ran the decoder to the end of the stream: a seek back
+    // first sets it up again.)
+    if (t0 == kNoTime || !source_->SeekBackwardTo(t0)) {
+        return false;
+    }
+    return source_->SeekExact(duration_ > 0 ? duration_ : INT64_MAX, nullptr) &&
+           source_->FrameTime() != t0;
 }
 
 bool TPlayerController::StepPreviousKey() {

@@ -42,9 +42,9 @@ public:
     // The open source (nullptr when none); for reading, while not Busy.
     const TPlayerSource* Source() const { return source_.get(); }
 
-    // One picture on or back, one key frame on or back; false where the
-    // player did not move (busy, at an end, nothing open). Playback stops
-    // first.
+    // One picture on or back, one key frame on or back (on past the last
+    // key frame: the last picture); false where the player did not move
+    // (busy, at an end, nothing open). Playback stops first.
     bool StepNext();
     bool StepPrevious();
     bool StepNextKey();

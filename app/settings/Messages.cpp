@@ -50,6 +50,7 @@ const std::vector<std::pair<const char*, const char*>>& TMessages::Defaults() {
         {"MS_FitQuality", "Expected quality %1 (SSIM; 1 is the chosen size in full color)."},
         {"MS_NoFit", "Even at the smallest settings (half the scale, 16 colors, every 10th "
                      "frame) the GIF is larger than %1. Nothing was written."},
+        {"MS_InfoWMOutside", "The watermark lies outside the GIF's picture: it will not be seen."},
         {"MS_InfoMemory", "This GIF will take about 1% MB of memory while it is made, more than "
                           "half of this computer's memory."},
     };

@@ -45,6 +45,11 @@ TSaveFindings CheckBeforeSave(const TGifJob& job, const TSaveLimits& limits,
     found.memoryBytes = EstimateConversionMemory(job);
     found.muchMemory = machineMemory > 0 && found.memoryBytes > machineMemory / 2;
     found.tooMuchMemory = machineMemory > 0 && found.memoryBytes > machineMemory;
+    if (job.HasWatermark()) {
+        const RgbaImage& mark = *job.watermark;
+        found.watermarkOutside = job.FWMPosX >= job.size.width || job.FWMPosY >= job.size.height ||
+                                 job.FWMPosX + mark.width <= 0 || job.FWMPosY + mark.height <= 0;
+    }
     return found;
 }
 
@@ -59,6 +64,9 @@ std::vector<std::string> SaveFindingLines(const TSaveFindings& findings,
     }
     if (findings.muchMemory) {
         lines.push_back(fill(messages.InfoMemory, (findings.memoryBytes + (1 << 20) - 1) >> 20));
+    }
+    if (findings.watermarkOutside) {
+        lines.push_back(messages.InfoWatermarkOutside);
     }
     return lines;
 }

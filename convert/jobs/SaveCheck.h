@@ -17,6 +17,8 @@ struct TSaveMessages {
     std::string InfoMemory =
         "This GIF will take about 1% MB of memory while it is made, more than half of this "
         "computer's memory.";
+    std::string InfoWatermarkOutside =
+        "The watermark lies outside the GIF's picture: it will not be seen.";
 };
 
 // The memory a conversion of the job takes at its peak, in bytes, as
@@ -44,8 +46,11 @@ struct TSaveFindings {
     std::int64_t memoryBytes = 0; // what the conversion takes at its peak
     bool muchMemory = false;      // more than half of the machine's memory
     bool tooMuchMemory = false;   // more than the machine has
+    // A watermark placed wholly outside the GIF's picture (a cut-out that
+    // leaves it out): it would be dropped without a word.
+    bool watermarkOutside = false;
 
-    bool Any() const { return manyFrames || largeSides || muchMemory; }
+    bool Any() const { return manyFrames || largeSides || muchMemory || watermarkOutside; }
 };
 
 // The checks before a save of the job, on a machine of machineMemory bytes

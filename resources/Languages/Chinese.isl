@@ -27,6 +27,7 @@ MS_Process4=正在保存......
 MS_Len=长度
 MS_InfoSameFile=不能用 GIF 覆盖生成它的视频。
 MS_InfoMemory=生成此 GIF 约需 1% MB 内存，超过本机内存的一半。
+MS_InfoWMOutside=水印位于 GIF 画面之外，将不会显示。
 MS_FileStill=无法打开文件！这是一张静态图片，不是视频。
 MS_FileAudio=无法打开文件！它只有声音，没有视频。
 MS_FileNoLength=无法打开文件！它没有说明自己的时长。

@@ -27,6 +27,7 @@ MS_Process4=Saving......
 MS_Len=Length
 MS_InfoSameFile=The GIF can not be saved over the video it is made from.
 MS_InfoMemory=This GIF will take about 1% MB of memory while it is made, more than half of this computer's memory.
+MS_InfoWMOutside=The watermark lies outside the GIF's picture: it will not be seen.
 MS_FileStill=Cannot open the file! It is a still picture, not a video.
 MS_FileAudio=Cannot open the file! It holds sound but no video.
 MS_FileNoLength=Cannot open the file! It does not say how long it is.

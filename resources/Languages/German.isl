@@ -27,6 +27,7 @@ MS_Process4=Speichern......
 MS_Len=Länge
 MS_InfoSameFile=Das GIF kann nicht über das Video gespeichert werden, aus dem es entsteht.
 MS_InfoMemory=Dieses GIF braucht beim Erstellen etwa 1% MB Arbeitsspeicher, mehr als die Hälfte des Speichers dieses Computers.
+MS_InfoWMOutside=Das Wasserzeichen liegt außerhalb des GIF-Bildes: Es wird nicht zu sehen sein.
 MS_FileStill=Die Datei kann nicht geöffnet werden! Sie ist ein Standbild, kein Video.
 MS_FileAudio=Die Datei kann nicht geöffnet werden! Sie enthält Ton, aber kein Video.
 MS_FileNoLength=Die Datei kann nicht geöffnet werden! Sie gibt ihre Länge nicht an.

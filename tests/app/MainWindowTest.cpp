@@ -743,8 +743,10 @@ private slots:
         f.TrackBarPlay->setSliderDown(true);
         f.TrackBarPlay->setValue(125); // 1 s, dragged
         QTest::qWait(400);
-        QCOMPARE(f.CurrentTime(), std::int64_t{0}); // held: fast seeks only
-        f.TrackBarPlay->setSliderDown(false);       // let go
+        QCOMPARE(f.CurrentTime(), std::int64_t{0}); // a short pause of a drag: fast seeks
+        // Held still a little longer: the exact picture, before the release.
+        QTRY_COMPARE_WITH_TIMEOUT(f.CurrentTime(), std::int64_t{1000000}, 2000);
+        f.TrackBarPlay->setSliderDown(false); // let go
         QCOMPARE(f.CurrentTime(), std::int64_t{1000000});
     }
 

@@ -142,7 +142,10 @@ private slots:
         QVERIFY(!player.StepPrevious());
         QVERIFY(!player.StepPreviousKey());
         QCOMPARE(at(player), 0);
-        player.Seek(FakePlayerSource::TimeOf(22), TPlayerController::SeekKind::Exact);
+        // Past the last key frame, the next one is the last picture.
+        player.Seek(FakePlayerSource::TimeOf(21), TPlayerController::SeekKind::Exact);
+        QVERIFY(player.StepNextKey());
+        QCOMPARE(at(player), 22);
         QVERIFY(!player.StepNext());
         QVERIFY(!player.StepNextKey());
         BgraImage picture;
@@ -169,6 +172,9 @@ private slots:
             while (player.StepNextKey()) {
                 keys.push_back(player.Position());
             }
+            // Past the last key frame the step went to the last picture.
+            QCOMPARE(keys.back(), FakePlayerSource::TimeOf(74));
+            keys.pop_back();
             QVERIFY2(keys.size() >= 10, name);
             for (std::size_t k = 1; k + 1 < keys.size(); ++k) {
                 // From a key frame to the one before; from inside its group

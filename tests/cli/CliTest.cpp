@@ -158,6 +158,16 @@ TEST_F(Cli, Convert) {
     EXPECT_EQ(part.frames[0].loopCount, -1);
     EXPECT_EQ(part.frames[0].delay, 2) << "40 ms at speed 200";
 
+    // A watermark the cut-out leaves out is said (as the window asks about it).
+    const Result outside =
+        cli("convert " + file("clip.mp4") + " -o " + file("outside.gif") +
+            " --scale 50 --size 100x80 --watermark " + file("mark.png") + " --wm-pos 300,200 -q");
+    ASSERT_EQ(outside.status, 0) << outside.err;
+    EXPECT_NE(outside.err.find(
+                  "note: The watermark lies outside the GIF's picture: it will not be seen."),
+              std::string::npos)
+        << outside.err;
+
     const Result past =
         cli("convert " + file("clip.mp4") + " -o " + file("past.gif") + " --start 1.9 --end 99 -q");
     ASSERT_EQ(past.status, 0) << past.err;

@@ -396,6 +396,30 @@ TEST(SaveCheck, FindingsCountThePlansFramesAndAreWordedOnce) {
     EXPECT_EQ(SizeWarning(TSaveFindings{}, m), "");
 }
 
+TEST(SaveCheck, AWatermarkLeftOutsideThePictureIsSaid) {
+    TGifJob job;
+    job.size = {.scale = 50, .custom = true, .stretch = false, .width = 100, .height = 80};
+    RgbaImage mark;
+    mark.resize(20, 10);
+    std::fill(mark.pixels.begin(), mark.pixels.end(), std::uint8_t{255});
+    job.watermark = std::make_shared<const RgbaImage>(mark);
+    const TSaveLimits limits{.maxFrames = 1000, .maxSide = 1000};
+    const struct {
+        int x, y;
+        bool outside;
+    } cases[] = {{300, 200, true}, {100, 0, true},   {-20, 0, true}, {0, -10, true},
+                 {99, 79, false},  {-19, -9, false}, {40, 30, false}};
+    for (const auto& c : cases) {
+        job.FWMPosX = c.x;
+        job.FWMPosY = c.y;
+        const TSaveFindings found = CheckBeforeSave(job, limits, 0);
+        EXPECT_EQ(found.watermarkOutside, c.outside) << c.x << ", " << c.y;
+        EXPECT_EQ(SizeWarning(found).find("will not be seen") != std::string::npos, c.outside);
+    }
+    job.watermark.reset();
+    EXPECT_FALSE(CheckBeforeSave(job, limits, 0).watermarkOutside) << "no watermark";
+}
+
 TEST(SaveCheck, MemoryOverHalfTheMachineIsSaid) {
     // Frames stream to the file and ping-pong's way forward to a temporary
     // one: the GIF's size and the workers count (a 4K video at 500 %: about
