@@ -147,40 +147,41 @@ void TGifFrameEncoder::submitMapping(const Pending& pending, std::shared_ptr<Com
     const std::uint16_t delay = pending.delay;
     const std::uint8_t optimize = setup_.optimizeOptions;
     const bool lossy = lossy_.spareIndex;
-    mapping_.push_back(pool_.Submit([composed = std::move(composed), palette = std::move(palette),
-                                     colors, ordered, loopFirst, onceLast, delay, optimize,
-                                     lossy]() mutable {
-        quantizeSingleThreaded();
-        // In the smaller-file mode the writer compares what the screen shows
-        // with the colours the indices aim at (with the ordered threshold).
-        RgbImage aimed;
-        const IndexedPicture indexed =
-            ordered
-                ? FrameColorReducer::MapOrdered(composed->picture, std::move(palette),
-                                                lossy ? &aimed : nullptr)
-                : FrameColorReducer::MapToPalette(composed->picture, std::move(palette), colors);
-        if (ordered && lossy) {
-            composed->picture = std::move(aimed);
-        }
-        std::unique_ptr<TGIFSubImage> frame;
-        if (lossy) {
-            frame = frameWithSpareEntry(indexed);
-        } else {
-            const TBitmap bitmap = MakeGifBitmap(indexed);
-            frame = std::make_unique<TGIFSubImage>(nullptr);
-            frame->ImportPicture(&bitmap);
-        }
-        if (loopFirst || onceLast) {
-            frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = loopFirst ? 0 : 1;
-        }
-        frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(delay);
-        if (!lossy) {
-            // (The smaller-file mode keeps the palette's order, so that
-            // frames can share it.)
-            TGIFStreamWriter::PrepareFrame(*frame, optimize);
-        }
-        return Mapped{std::move(frame), lossy ? std::move(composed) : nullptr};
-    }));
+    const TPictureArea overlay = setup_.overlay;
+    mapping_.push_back(
+        pool_.Submit([composed = std::move(composed), palette = std::move(palette), colors, ordered,
+                      loopFirst, onceLast, delay, optimize, lossy, overlay]() mutable {
+            quantizeSingleThreaded();
+            // In the smaller-file mode the writer compares what the screen shows
+            // with the colours the indices aim at (with the ordered threshold).
+            RgbImage aimed;
+            const IndexedPicture indexed =
+                ordered ? FrameColorReducer::MapOrdered(composed->picture, std::move(palette),
+                                                        lossy ? &aimed : nullptr)
+                        : FrameColorReducer::MapToPalette(composed->picture, std::move(palette),
+                                                          colors, overlay);
+            if (ordered && lossy) {
+                composed->picture = std::move(aimed);
+            }
+            std::unique_ptr<TGIFSubImage> frame;
+            if (lossy) {
+                frame = frameWithSpareEntry(indexed);
+            } else {
+                const TBitmap bitmap = MakeGifBitmap(indexed);
+                frame = std::make_unique<TGIFSubImage>(nullptr);
+                frame->ImportPicture(&bitmap);
+            }
+            if (loopFirst || onceLast) {
+                frame->FrameExtensions.Emplace<TGIFAppExtNSLoop>().RepeatCount = loopFirst ? 0 : 1;
+            }
+            frame->FrameExtensions.Emplace<TGIFGraphicControlExtension>().SetFrameDelay(delay);
+            if (!lossy) {
+                // (The smaller-file mode keeps the palette's order, so that
+                // frames can share it.)
+                TGIFStreamWriter::PrepareFrame(*frame, optimize);
+            }
+            return Mapped{std::move(frame), lossy ? std::move(composed) : nullptr};
+        }));
 }
 
 bool TGifFrameEncoder::decide() {

@@ -29,6 +29,9 @@ struct TGifEncoderSetup {
     // the global table. (Off for a stretch cut from the middle of a clip,
     // whose first frame's table would not be the file's.)
     bool shareTables = true;
+    // Where the watermark lies on every frame (empty: none): the colours
+    // only it uses are not dithered into the rest of the picture.
+    TPictureArea overlay;
 };
 
 // The GIF behind the encoder seam: each picture is given its palette

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace lumaroll {
 
@@ -12,11 +13,54 @@ inline int clampChannel(int v) {
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-IndexedPicture diffuse(const RgbImage& picture, std::vector<Rgb> palette) {
+// The palette entries that some pixel outside the area has as its nearest
+// colour, or nothing when every entry is one (or there is no area).
+std::optional<std::vector<Rgb>> entriesOutside(const RgbImage& picture,
+                                               const std::vector<Rgb>& palette,
+                                               const TPictureArea& area,
+                                               std::vector<std::uint8_t>& subsetIndex) {
+    if (area.Empty()) {
+        return std::nullopt;
+    }
+    NearestColorSearch search(palette);
+    std::vector<bool> used(palette.size(), false);
+    for (int y = 0; y < picture.height; ++y) {
+        const std::uint8_t* p = picture.row(y);
+        for (int x = 0; x < picture.width; ++x, p += 3) {
+            if (!area.Contains(x, y)) {
+                used[static_cast<std::size_t>(search.find(p[0], p[1], p[2]))] = true;
+            }
+        }
+    }
+    if (std::all_of(used.begin(), used.end(), [](bool u) { return u; }) ||
+        std::none_of(used.begin(), used.end(), [](bool u) { return u; })) {
+        return std::nullopt;
+    }
+    std::vector<Rgb> subset;
+    subsetIndex.clear();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        if (used[i]) {
+            subset.push_back(palette[i]);
+            subsetIndex.push_back(static_cast<std::uint8_t>(i));
+        }
+    }
+    return subset;
+}
+
+IndexedPicture diffuse(const RgbImage& picture, std::vector<Rgb> palette,
+                       const TPictureArea& overlay) {
     IndexedPicture out{picture.width, picture.height, std::move(palette), {}};
     const int w = picture.width;
     out.indices.assign(static_cast<std::size_t>(w) * picture.height, 0);
     NearestColorSearch search(out.palette);
+    // Outside the overlay: the entries the picture there is near to.
+    std::vector<std::uint8_t> subsetIndex;
+    const std::optional<std::vector<Rgb>> outside =
+        entriesOutside(picture, out.palette, overlay, subsetIndex);
+    std::optional<NearestColorSearch> outsideSearch;
+    if (outside) {
+        outsideSearch.emplace(*outside);
+    }
     // Working values of the current and the next row, per channel.
     std::vector<std::array<int, 3>> current(static_cast<std::size_t>(w));
     std::vector<std::array<int, 3>> next(static_cast<std::size_t>(w));
@@ -36,7 +80,10 @@ IndexedPicture diffuse(const RgbImage& picture, std::vector<Rgb> palette) {
         std::uint8_t* indices = out.indices.data() + static_cast<std::size_t>(y) * w;
         for (int x = 0; x < w; ++x) {
             const std::array<int, 3>& v = current[static_cast<std::size_t>(x)];
-            const int index = search.find(v[0], v[1], v[2]);
+            const int index =
+                outsideSearch && !overlay.Contains(x, y)
+                    ? subsetIndex[static_cast<std::size_t>(outsideSearch->find(v[0], v[1], v[2]))]
+                    : search.find(v[0], v[1], v[2]);
             indices[x] = static_cast<std::uint8_t>(index);
             const Rgb& chosen = out.palette[static_cast<std::size_t>(index)];
             const int error[3] = {v[0] - chosen.red, v[1] - chosen.green, v[2] - chosen.blue};
@@ -146,7 +193,7 @@ IndexedPicture FrameColorReducer::MapOrdered(const RgbImage& picture, std::vecto
 }
 
 IndexedPicture FrameColorReducer::ReduceFrameColors(const RgbImage& picture, int n) {
-    return diffuse(picture, chooser_.Choose(picture, n));
+    return diffuse(picture, chooser_.Choose(picture, n), {});
 }
 
 IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) {
@@ -154,8 +201,8 @@ IndexedPicture FrameColorReducer::MapNearest(const RgbImage& picture) {
 }
 
 IndexedPicture FrameColorReducer::MapToPalette(const RgbImage& picture, std::vector<Rgb> palette,
-                                               int colors) {
-    return colors < 256 ? diffuse(picture, std::move(palette))
+                                               int colors, const TPictureArea& overlay) {
+    return colors < 256 ? diffuse(picture, std::move(palette), overlay)
                         : nearest(picture, std::move(palette));
 }
 

@@ -35,9 +35,12 @@ public:
     IndexedPicture Reduce(const RgbImage& picture, int colors);
 
     // The mapping step alone, for a palette chosen elsewhere: with error
-    // diffusion below 256 colours, nearest colours at 256. Any thread.
+    // diffusion below 256 colours, nearest colours at 256. Outside the
+    // overlay's area (the watermark's) the diffusion only picks colours
+    // that some pixel there has as its nearest colour: a colour only the
+    // overlay uses is not scattered over the picture. Any thread.
     static IndexedPicture MapToPalette(const RgbImage& picture, std::vector<Rgb> palette,
-                                       int colors);
+                                       int colors, const TPictureArea& overlay = {});
     // Ordered dithering: each pixel is moved by the threshold of its place
     // in an 8 x 8 Bayer pattern (as large as the palette's typical spacing)
     // before its nearest colour is taken. A pixel's index depends only on

@@ -33,6 +33,25 @@ void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y) 
     }
 }
 
+TPictureArea WatermarkArea(const RgbaImage& watermark, int x, int y, int width, int height) {
+    if (!WatermarkPresent(watermark)) {
+        return {};
+    }
+    const long long left = std::max(x, 0);
+    const long long top = std::max(y, 0);
+    const long long right =
+        std::min(static_cast<long long>(x) + watermark.width, static_cast<long long>(width));
+    const long long bottom =
+        std::min(static_cast<long long>(y) + watermark.height, static_cast<long long>(height));
+    if (left >= right || top >= bottom) {
+        return {};
+    }
+    return {.x = static_cast<int>(left),
+            .y = static_cast<int>(top),
+            .width = static_cast<int>(right - left),
+            .height = static_cast<int>(bottom - top)};
+}
+
 RgbaImage ShrinkWatermark(const RgbaImage& watermark, double factor) {
     factor = std::clamp(factor, 0.0, 1.0);
     RgbaImage out;

@@ -10,6 +10,10 @@ namespace lumaroll {
 // watermark of 2 pixels or less on either side is no watermark.
 void DrawWatermark(const RgbaImage& watermark, RgbImage& picture, int x, int y);
 
+// Where the watermark drawn at (x, y) lies on a picture of width x height:
+// its rectangle within the picture, empty where nothing of it shows.
+TPictureArea WatermarkArea(const RgbaImage& watermark, int x, int y, int width, int height);
+
 // The watermark made factor (0 ... 1] times as large on each side, each new
 // pixel the average of those it covers (weighed by their alpha, so that
 // transparent pixels lend no colour); at least 1 x 1.

@@ -87,7 +87,10 @@ TGifEncoderSetup TGifJob::EncoderSetup() const {
             .loop = loop,
             .optimizeOptions = kConversionOptimizeOptions,
             .lossy = lossy,
-            .shareTables = true};
+            .shareTables = true,
+            .overlay = HasWatermark()
+                           ? WatermarkArea(*watermark, FWMPosX, FWMPosY, size.width, size.height)
+                           : TPictureArea{}};
 }
 
 TFramePlan TGifJob::Plan(const std::vector<std::int64_t>& times) const {

@@ -280,6 +280,60 @@ TEST(ReduceFrameColors, DiffusionFollowsTheRuleExactly) {
     }
 }
 
+TEST(ReduceFrameColors, AWatermarksOwnColourIsNotScatteredOverThePicture) {
+    // A warm picture with grain and a pure green watermark; 16 colours. The
+    // palette has the watermark's green; the diffusion used to pick it here
+    // and there in the picture (94 pixels in this one).
+    RgbImage picture;
+    picture.resize(320, 180);
+    std::mt19937 grain(2);
+    for (int y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = picture.row(y);
+        for (int x = 0; x < picture.width; ++x) {
+            // Reds and browns with grain, stripes of a little green.
+            const int g = static_cast<int>(grain() % 40);
+            row[3 * x] = static_cast<std::uint8_t>(std::min(255, 120 + (x * 3) % 60 + g));
+            row[3 * x + 1] = static_cast<std::uint8_t>(std::min(255, y % 140 + g));
+            row[3 * x + 2] = static_cast<std::uint8_t>(std::min(255, ((x + y) * 2) % 90 + g / 2));
+        }
+    }
+    RgbaImage mark;
+    mark.resize(60, 30);
+    for (std::size_t i = 0; i < mark.byteCount(); i += 4) {
+        mark.pixels[i + 1] = 255;
+        mark.pixels[i + 3] = 255;
+    }
+    DrawWatermark(mark, picture, 250, 140);
+    const TPictureArea area = WatermarkArea(mark, 250, 140, picture.width, picture.height);
+    EXPECT_EQ(area.width, 60);
+    EXPECT_EQ(area.height, 30);
+    const std::vector<Rgb> palette = PaletteChooser().Choose(picture, 16);
+    ASSERT_NE(std::find(palette.begin(), palette.end(), Rgb{0, 255, 0}), palette.end());
+    const auto strays = [&](const IndexedPicture& mapped) {
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < mapped.height; ++y) {
+            for (int x = 0; x < mapped.width; ++x) {
+                const Rgb c =
+                    mapped.palette[mapped.indices[static_cast<std::size_t>(y * mapped.width + x)]];
+                if (c == Rgb{0, 255, 0}) {
+                    (area.Contains(x, y) ? inside : outside) += 1;
+                }
+            }
+        }
+        return std::pair{outside, inside};
+    };
+    const auto [before, markBefore] = strays(FrameColorReducer::MapToPalette(picture, palette, 16));
+    const auto [after, markAfter] =
+        strays(FrameColorReducer::MapToPalette(picture, palette, 16, area));
+    std::printf("green pixels outside the watermark: %d without its area, %d with\n", before,
+                after);
+    EXPECT_GT(before, 0) << "the picture shows the fault";
+    EXPECT_EQ(after, 0);
+    EXPECT_EQ(markAfter, markBefore) << "the watermark itself keeps its colour";
+    EXPECT_EQ(markAfter, 60 * 30);
+}
+
 TEST(PaletteChooser, AQuantizerFailureIsAnErrorNotABlackFrame) {
     // Noise cannot be shown in 4 colours at the quality demanded here, so
     // libimagequant refuses; the chooser must say so rather than hand back

@@ -172,7 +172,9 @@ TEST_F(GoldenBytes, ConversionsKeepTheirBytes) {
              job.FWMPosX = 30;
              job.FWMPosY = 20;
          },
-         "bf430cd28eff7fecbc9825421e802e94"},
+         // (Changed on purpose once: the watermark's own colours are no
+         // longer dithered into the rest of the picture.)
+         "aba8f5f981ae9fdae504b68b16a7ab3d"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(md5Of(c.clip, c.set), c.md5) << c.name;
